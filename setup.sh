@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Vesk, builds it, then runs one job:
+#   ./setup.sh run [player options]   the host program, vesk-player
+#   ./setup.sh test                   the whole test suite
+#   ./setup.sh bench [filter]         the benchmarks
+#   ./setup.sh build                  only set up and build
+# Safe to run again: it installs only what is missing and builds incrementally.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+job=${1:-build}
+[ $# -gt 0 ] && shift
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  libfmt-dev            # formatting with positional "{0}" placeholders
+  nlohmann-json3-dev    # JSON trees
+  libgtest-dev libgmock-dev googletest
+  libbenchmark-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${VESK_BUILD_DIR:-build}
+jobs=${VESK_JOBS:-$(nproc)}
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=${VESK_BUILD_TYPE:-Release})
+[ "${CI:-}" = "true" ] && cmake_args+=(-DVESK_WERROR=ON)
+[ "$job" = "bench" ] && cmake_args+=(-DVESK_BUILD_BENCH=ON)
+[ -n "${VESK_SANITIZE:-}" ] && cmake_args+=(-DVESK_SANITIZE="$VESK_SANITIZE")
+
+cmake -S . -B "$build_dir" "${cmake_args[@]}" > "$build_dir.configure.log" 2>&1 \
+  || { cat "$build_dir.configure.log"; exit 1; }
+cmake --build "$build_dir" -j "$jobs"
+
+case "$job" in
+  build) ;;
+  run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
+  test)  exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@" ;;
+  bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
+  *)     echo "setup: unknown job '$job' (run, test, bench or build)" >&2; exit 2 ;;
+esac

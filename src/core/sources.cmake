@@ -1,0 +1,5 @@
+vesk_sources(LITE
+  TypeName.cpp
+  Exception.cpp
+  Delegate.cpp
+)

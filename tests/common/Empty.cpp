@@ -1,0 +1,1 @@
+// Keeps the fixture libraries non-empty while a layer has no fixtures yet.

@@ -1,0 +1,3 @@
+# Shared fakes and fixtures.
+set_property(GLOBAL APPEND PROPERTY VESK_LITE_COMMON ${CMAKE_CURRENT_LIST_DIR}/LogCapture.cpp)
+set_property(GLOBAL APPEND PROPERTY VESK_CLIENT_COMMON ${CMAKE_CURRENT_LIST_DIR}/EngineFixture.cpp)

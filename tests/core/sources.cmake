@@ -1,0 +1,6 @@
+vesk_tests(LITE
+  DelegateTest.cpp
+  CallbackListTest.cpp
+  TypeNameTest.cpp
+  ExceptionTest.cpp
+)

@@ -14,7 +14,10 @@ job=${1:-build}
 packages=(
   g++ cmake ninja-build pkg-config
   libfmt-dev            # formatting with positional "{0}" placeholders
-  nlohmann-json3-dev    # JSON trees
+  libssl-dev            # SHA-256, MD5, Base64 (libcrypto)
+  zlib1g-dev            # CRC-32
+  libpcre2-dev          # regular expressions
+  libutfcpp-dev         # UTF-8 / UTF-16 conversion
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
 )

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails when a file of the engine-free library, or a header it includes from
 # src/, reaches into the engine or the engine-bound layers.
 set(bad "")

@@ -3,4 +3,27 @@ vesk_tests(LITE
   CallbackListTest.cpp
   TypeNameTest.cpp
   ExceptionTest.cpp
+  SafeCallTest.cpp
+  DestroyableObjectTest.cpp
+  DeferActionTest.cpp
+  ScalableListTest.cpp
+  EventSourceTest.cpp
+  TypeRegistryTest.cpp
+  TimeUtilsTest.cpp
+  TimeUtilsDateTimeTest.cpp
+  TimeUtilsFormatTest.cpp
+  TimeUtilsLocalZoneTest.cpp
+)
+
+vesk_tests(CLIENT
+  VeskEngineTest.cpp
+  FrameBusTest.cpp
+  MainThreadCallbackTest.cpp
+  VeskPluginsTest.cpp
+  IPosTest.cpp
+  GameCmdBusTest.cpp
+  AsyncActionSetTest.cpp
+  AsyncOperationTest.cpp
+  TaskTest.cpp
+  GameTimeTest.cpp
 )

@@ -1,0 +1,88 @@
+#include "engine/AsyncOperation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Debug.h"
+#include "engine/TypeName.h"
+#include "engine/internal/Runners.h"
+
+namespace Engine {
+namespace detail {
+namespace {
+
+std::vector<std::shared_ptr<AsyncOperation>>& inFlight() {
+    static std::vector<std::shared_ptr<AsyncOperation>> operations;
+    return operations;
+}
+
+} // namespace
+
+void AsyncOperationRunner::track(std::shared_ptr<AsyncOperation> operation) {
+    if (!IsAlive(operation) || operation->isDone()) return;
+    for (const auto& known : inFlight())
+        if (known == operation) return;
+    inFlight().push_back(std::move(operation));
+}
+
+void AsyncOperationRunner::update() {
+    for (const auto& operation : std::vector(inFlight())) {
+        if (!IsAlive(operation) || operation->isDone()) continue;
+        try {
+            operation->update();
+        } catch (...) {
+            Debug::LogError("update of " + operation->name() + " (" + TypeName(typeid(*operation)) + ") threw " +
+                            DescribeCurrentException());
+        }
+    }
+    std::erase_if(inFlight(), [](const auto& operation) { return !IsAlive(operation) || operation->isDone(); });
+}
+
+void AsyncOperationRunner::clear() { inFlight().clear(); }
+
+} // namespace detail
+
+AsyncOperation::AsyncOperation(std::string name) : Object(std::move(name)) {}
+
+AsyncOperation::~AsyncOperation() = default;
+
+void AsyncOperation::addCompleted(Completed listener) {
+    if (!listener) return;
+    if (!done_) {
+        listeners_.push_back(std::move(listener));
+        return;
+    }
+    try {
+        listener(*this);
+    } catch (...) {
+        Debug::LogError("Completion listener of " + name() + " threw " + DescribeCurrentException());
+    }
+}
+
+void AsyncOperation::setProgress(float progress) {
+    if (done_ || std::isnan(progress)) return;
+    progress_ = std::clamp(progress, 0.0f, 1.0f);
+}
+
+void AsyncOperation::complete() {
+    if (done_) return;
+    done_ = true;
+    progress_ = 1.0f;
+    // A listener may drop the last outside reference to this operation.
+    auto keepAlive = weak_from_this().lock();
+    auto listeners = std::move(listeners_);
+    listeners_.clear();
+    for (auto& listener : listeners) {
+        try {
+            listener(*this);
+        } catch (...) {
+            Debug::LogError("Completion listener of " + name() + " threw " + DescribeCurrentException());
+        }
+    }
+}
+
+void AsyncOperation::trackInFlight() {
+    detail::AsyncOperationRunner::track(std::static_pointer_cast<AsyncOperation>(shared_from_this()));
+}
+
+} // namespace Engine

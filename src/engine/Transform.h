@@ -1,0 +1,55 @@
+#pragma once
+// Position, rotation and scale of a scene object. Each scene object owns
+// exactly one Transform (it is part of the GameObject, not a component);
+// the hierarchy itself lives on GameObject.
+//
+// Local rotation is given as Euler angles in degrees, applied Z first, then
+// X, then Y. World values compose through the parent chain:
+// world = parentWorld * translate(localPosition) * rotate * scale.
+
+#include "engine/VectorTypes.h"
+
+namespace Engine {
+
+class GameObject;
+
+/// The placement of one scene object relative to its parent.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const noexcept { return owner_; }
+
+    /// Position relative to the parent (default 0,0,0).
+    Vector3 localPosition() const noexcept { return localPosition_; }
+    void setLocalPosition(Vector3 position) noexcept { localPosition_ = position; }
+    /// Euler angles in degrees relative to the parent (default 0,0,0).
+    Vector3 localEulerAngles() const noexcept { return localEuler_; }
+    void setLocalEulerAngles(Vector3 degrees) noexcept { localEuler_ = degrees; }
+    /// Scale relative to the parent (default 1,1,1).
+    Vector3 localScale() const noexcept { return localScale_; }
+    void setLocalScale(Vector3 scale) noexcept { localScale_ = scale; }
+
+    /// World position.
+    Vector3 position() const;
+    /// Moves the object so that its world position becomes `position`. When
+    /// the parent chain has a zero scale no local position can reach it and
+    /// the local position is left unchanged.
+    void setPosition(Vector3 position);
+
+    /// Maps a point from this object's local space to world space.
+    Vector3 TransformPoint(Vector3 local) const;
+    /// Maps a world point into this object's local space (zero when the
+    /// chain has a zero scale).
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+private:
+    GameObject& owner_;
+    Vector3 localPosition_{0, 0, 0};
+    Vector3 localEuler_{0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+};
+
+} // namespace Engine

@@ -1,0 +1,16 @@
+vesk_sources(ENGINE
+  Application.cpp
+  AsyncOperation.cpp
+  Component.cpp
+  ComponentRegistry.cpp
+  Debug.cpp
+  GameObject.cpp
+  LogCapture.cpp
+  Object.cpp
+  Player.cpp
+  Routine.cpp
+  SceneManager.cpp
+  Time.cpp
+  Transform.cpp
+  TypeName.cpp
+)

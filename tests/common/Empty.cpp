@@ -1,1 +1,0 @@
-// Keeps the fixture libraries non-empty while a layer has no fixtures yet.

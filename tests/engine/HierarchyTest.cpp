@@ -1,0 +1,299 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PlayerFixture.h"
+#include "TestComponents.h"
+#include "engine/GameObject.h"
+
+namespace EngineTests {
+namespace {
+
+using Engine::GameObject;
+using Engine::Vector3;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+MATCHER_P(Near, expected, "") {
+    return std::abs(arg.x - expected.x) < 1e-4f && std::abs(arg.y - expected.y) < 1e-4f &&
+           std::abs(arg.z - expected.z) < 1e-4f;
+}
+
+std::vector<std::string> childNames(const GameObject& go) {
+    std::vector<std::string> names;
+    for (int i = 0; i < go.childCount(); ++i) names.push_back(go.child(i)->name());
+    return names;
+}
+
+class Hierarchy : public PlayerFixture {
+protected:
+    Journal journal;
+};
+
+TEST_F(Hierarchy, ChildrenKeepTheirOrderAndSiblingIndices) {
+    auto root = GameObject::Create("root");
+    for (const char* name : {"a", "b", "c"}) GameObject::Create(name)->setParent(root);
+    EXPECT_THAT(childNames(*root), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(root->child(2)->siblingIndex(), 2);
+    EXPECT_EQ(root->child(0)->parent(), root);
+
+    root->child(2)->setSiblingIndex(0);
+    EXPECT_THAT(childNames(*root), ElementsAre("c", "a", "b"));
+    root->child(0)->setSiblingIndex(99);  // clamped
+    EXPECT_THAT(childNames(*root), ElementsAre("a", "b", "c"));
+
+    auto b = root->child(1);
+    b->setParent(nullptr);
+    EXPECT_THAT(childNames(*root), ElementsAre("a", "c"));
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_EQ(root->siblingIndex(), 0);
+    EXPECT_EQ(b->siblingIndex(), 1);  // appended to the scene's roots
+}
+
+TEST_F(Hierarchy, ChildIndexOutOfRangeThrows) {
+    auto root = GameObject::Create("root");
+    GameObject::Create("a")->setParent(root);
+    try {
+        root->child(1);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "child index 1 is out of range (1 children)");
+    }
+    EXPECT_THROW(root->child(-1), std::out_of_range);
+}
+
+TEST_F(Hierarchy, SetParentRefusesCyclesAndDestroyedParents) {
+    auto root = GameObject::Create("root");
+    auto child = GameObject::Create("child");
+    child->setParent(root);
+
+    EXPECT_FALSE(root->setParent(child));
+    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+                                     "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
+    EXPECT_FALSE(root->setParent(root));
+    EXPECT_EQ(root->parent(), nullptr);
+
+    auto gone = GameObject::Create("gone");
+    Engine::Destroy(gone);
+    EXPECT_FALSE(child->setParent(gone));
+    EXPECT_TRUE(engineLog().contains("Can't set the parent of 'child': the new parent is destroyed"));
+    EXPECT_EQ(child->parent(), root);
+}
+
+struct Placement {
+    Vector3 position;
+    Vector3 euler{0, 0, 0};
+    Vector3 scale{1, 1, 1};
+};
+
+struct ChainCase {
+    const char* label;
+    std::vector<Placement> chain;  // root first; the last one is measured
+    Vector3 expectedWorld;
+};
+
+class WorldPosition : public PlayerFixture, public ::testing::WithParamInterface<ChainCase> {
+protected:
+    std::shared_ptr<GameObject> build() {
+        std::shared_ptr<GameObject> parent;
+        for (const Placement& p : GetParam().chain) {
+            auto go = GameObject::Create("node");
+            go->setParent(parent, false);
+            go->transform().setLocalPosition(p.position);
+            go->transform().setLocalEulerAngles(p.euler);
+            go->transform().setLocalScale(p.scale);
+            parent = go;
+        }
+        return parent;
+    }
+};
+
+TEST_P(WorldPosition, ComposesThroughTheParentChain) {
+    auto leaf = build();
+    EXPECT_THAT(leaf->transform().position(), Near(GetParam().expectedWorld));
+}
+
+TEST_P(WorldPosition, SettingTheWorldPositionSolvesForTheLocalOne) {
+    auto leaf = build();
+    const Vector3 local = leaf->transform().localPosition();
+    leaf->transform().setLocalPosition({0, 0, 0});
+    leaf->transform().setPosition(GetParam().expectedWorld);
+    EXPECT_THAT(leaf->transform().localPosition(), Near(local));
+}
+
+TEST_P(WorldPosition, InverseTransformPointUndoesTransformPoint) {
+    auto leaf = build();
+    const Vector3 p{0.5f, -2.0f, 3.0f};
+    EXPECT_THAT(leaf->transform().InverseTransformPoint(leaf->transform().TransformPoint(p)), Near(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorldPosition,
+    ::testing::Values(
+        ChainCase{"root", {{{1, 2, 3}}}, {1, 2, 3}},
+        ChainCase{"translated", {{{10, 0, 0}}, {{1, 0, 0}}}, {11, 0, 0}},
+        ChainCase{"scaled", {{{0, 0, 0}, {0, 0, 0}, {2, 3, 4}}, {{1, 1, 1}}}, {2, 3, 4}},
+        ChainCase{"rotZ", {{{0, 0, 0}, {0, 0, 90}}, {{1, 0, 0}}}, {0, 1, 0}},
+        ChainCase{"rotY", {{{0, 0, 0}, {0, 90, 0}}, {{0, 0, 1}}}, {1, 0, 0}},
+        ChainCase{"rotX", {{{0, 0, 0}, {90, 0, 0}}, {{0, 1, 0}}}, {0, 0, 1}},
+        ChainCase{"XthenY", {{{0, 0, 0}, {90, 90, 0}}, {{0, 1, 0}}}, {1, 0, 0}},
+        ChainCase{"ZthenY", {{{0, 0, 0}, {0, 90, 90}}, {{1, 0, 0}}}, {0, 1, 0}},
+        ChainCase{"all", {{{10, 0, 0}, {0, 0, 90}, {2, 2, 2}}, {{1, 0, 0}}}, {10, 2, 0}},
+        ChainCase{"grandchild",
+                  {{{0, 0, 5}, {0, 0, 0}, {2, 2, 2}}, {{1, 0, 0}, {0, 0, 90}}, {{1, 0, 0}}},
+                  {2, 2, 5}},
+        ChainCase{"ownRotationDoesNotMoveIt", {{{3, 0, 0}}, {{1, 0, 0}, {0, 0, 90}, {5, 5, 5}}}, {4, 0, 0}}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST_F(Hierarchy, ReparentingKeepsTheWorldOrTheLocalPosition) {
+    struct Case {
+        bool worldPositionStays;
+        Vector3 expectedLocal;
+        Vector3 expectedWorld;
+    };
+    for (const Case& c : {Case{true, {1.5f, 0, 0}, {5, 0, 0}}, Case{false, {5, 0, 0}, {12, 0, 0}}}) {
+        auto parent = GameObject::Create("parent");
+        parent->transform().setLocalPosition({2, 0, 0});
+        parent->transform().setLocalScale({2, 2, 2});
+        auto child = GameObject::Create("child");
+        child->transform().setPosition({5, 0, 0});
+
+        child->setParent(parent, c.worldPositionStays);
+        EXPECT_THAT(child->transform().localPosition(), Near(c.expectedLocal)) << c.worldPositionStays;
+        EXPECT_THAT(child->transform().position(), Near(c.expectedWorld)) << c.worldPositionStays;
+    }
+}
+
+TEST_F(Hierarchy, ZeroScaleParentLeavesTheLocalPositionAlone) {
+    auto parent = GameObject::Create("parent");
+    parent->transform().setLocalScale({0, 1, 1});
+    auto child = GameObject::Create("child");
+    child->setParent(parent, false);
+    child->transform().setLocalPosition({1, 2, 3});
+    child->transform().setPosition({7, 7, 7});
+    EXPECT_EQ(child->transform().localPosition(), (Vector3{1, 2, 3}));
+}
+
+TEST_F(Hierarchy, DeactivatingAParentDisablesTheSubtree) {
+    auto parent = GameObject::Create("parent");
+    auto child = GameObject::Create("child");
+    child->setParent(parent);
+    parent->AddComponent<Recorder>(&journal, "parent");
+    auto childRecorder = child->AddComponent<Recorder>(&journal, "child");
+    journal.clear();
+
+    parent->setActive(false);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(childRecorder->isActiveAndEnabled());
+    EXPECT_THAT(journal, ElementsAre("parent:OnDisable", "child:OnDisable"));
+    StepFrames(1);
+    EXPECT_EQ(childRecorder->updates, 0);
+
+    journal.clear();
+    parent->setActive(true);
+    EXPECT_THAT(journal, ElementsAre("parent:OnEnable", "child:OnEnable"));
+}
+
+TEST_F(Hierarchy, AChildThatIsInactiveItselfStaysInactiveWhenItsParentReturns) {
+    auto parent = GameObject::Create("parent");
+    auto child = GameObject::Create("child");
+    child->setParent(parent);
+    child->AddComponent<Recorder>(&journal, "child");
+    child->setActive(false);
+    parent->setActive(false);
+    journal.clear();
+
+    parent->setActive(true);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_THAT(journal, IsEmpty());
+}
+
+TEST_F(Hierarchy, ComponentsUnderAnInactiveParentWakeWhenItBecomesActive) {
+    auto parent = GameObject::Create("parent");
+    parent->setActive(false);
+    auto child = GameObject::Create("child");
+    child->setParent(parent);
+    child->AddComponent<Recorder>(&journal, "child");
+    EXPECT_THAT(journal, IsEmpty());
+    parent->setActive(true);
+    EXPECT_THAT(journal, ElementsAre("child:Awake", "child:OnEnable"));
+}
+
+TEST_F(Hierarchy, ReparentingUnderAnInactiveParentDisables) {
+    auto hidden = GameObject::Create("hidden");
+    hidden->setActive(false);
+    auto go = GameObject::Create("go");
+    go->AddComponent<Recorder>(&journal, "go");
+    journal.clear();
+
+    go->setParent(hidden);
+    EXPECT_THAT(journal, ElementsAre("go:OnDisable"));
+    go->setParent(nullptr);
+    EXPECT_THAT(journal, ElementsAre("go:OnDisable", "go:OnEnable"));
+}
+
+TEST_F(Hierarchy, LayerAcceptsOnlyZeroToThirtyOne) {
+    struct Case {
+        int layer;
+        bool valid;
+    };
+    auto go = GameObject::Create("go");
+    EXPECT_EQ(go->layer(), 0);
+    for (const Case& c : {Case{-1, false}, Case{0, true}, Case{31, true}, Case{32, false}}) {
+        if (c.valid) {
+            go->setLayer(c.layer);
+            EXPECT_EQ(go->layer(), c.layer);
+        } else {
+            EXPECT_THROW(go->setLayer(c.layer), std::out_of_range) << c.layer;
+        }
+    }
+    try {
+        go->setLayer(40);
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "layer 40 is outside 0..31");
+    }
+    EXPECT_EQ(go->layer(), 31);
+}
+
+TEST_F(Hierarchy, FindReturnsTheFirstLiveActiveObjectByNameOrPath) {
+    auto hidden = GameObject::Create("target");
+    hidden->setActive(false);
+    auto gone = GameObject::Create("target");
+    Engine::Destroy(gone);
+    auto target = GameObject::Create("target");
+    auto ui = GameObject::Create("ui");
+    auto panel = GameObject::Create("panel");
+    auto button = GameObject::Create("button");
+    panel->setParent(ui);
+    button->setParent(panel);
+
+    EXPECT_EQ(GameObject::Find("target"), target);
+    EXPECT_EQ(GameObject::Find("missing"), nullptr);
+    EXPECT_EQ(GameObject::Find("ui/panel/button"), button);
+    EXPECT_EQ(GameObject::Find("panel/button"), button);
+    EXPECT_EQ(GameObject::Find("/ui/panel"), panel);
+    EXPECT_EQ(GameObject::Find("/panel/button"), nullptr);  // panel is not a root
+
+    panel->setActive(false);
+    EXPECT_EQ(GameObject::Find("ui/panel/button"), nullptr);
+}
+
+TEST_F(Hierarchy, FindChildFollowsAPathAndIncludesInactiveChildren) {
+    auto root = GameObject::Create("root");
+    auto a = GameObject::Create("a");
+    auto b = GameObject::Create("b");
+    a->setParent(root);
+    b->setParent(a);
+    a->setActive(false);
+
+    EXPECT_EQ(root->FindChild("a"), a);
+    EXPECT_EQ(root->FindChild("a/b"), b);
+    EXPECT_EQ(root->FindChild("b"), nullptr);  // only below the path
+    EXPECT_EQ(root->FindChild("a/"), nullptr);
+    EXPECT_EQ(root->FindChild(""), nullptr);
+}
+
+} // namespace
+} // namespace EngineTests

@@ -1,0 +1,9 @@
+vesk_tests(ENGINE
+  AsyncOperationTest.cpp
+  ComponentLifecycleTest.cpp
+  DebugLogTest.cpp
+  HierarchyTest.cpp
+  PlayerTest.cpp
+  RoutineTest.cpp
+  SceneTest.cpp
+)

@@ -1,0 +1,14 @@
+vesk_tests(LITE
+  LogFacadeTest.cpp
+  LogThreadsTest.cpp
+  LoggerUtilsTest.cpp
+  ConsoleLoggerTest.cpp
+  FileLoggerTest.cpp
+)
+vesk_tests(CLIENT
+  EngineAppenderTest.cpp
+)
+vesk_tests(MAIN
+  LogHelperTest.cpp
+  LogExtensionTest.cpp
+)

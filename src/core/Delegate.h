@@ -137,6 +137,7 @@ public:
         requireTarget(target);
         Delegate d;
         d.bindMember<M>(target);
+        if constexpr (requires { target->weak_from_this(); }) d.watch_ = target->weak_from_this();
         return d;
     }
 
@@ -147,6 +148,7 @@ public:
         Delegate d;
         d.bindMember<M>(target.get());
         d.hold_ = std::const_pointer_cast<std::remove_const_t<T>>(target);
+        d.holdsTarget_ = true;
         return d;
     }
 
@@ -191,6 +193,26 @@ public:
     bool IsAlive() const { return thunk_ != nullptr && (!isWeak_ || !weak_.expired()); }
 
     bool IsWeak() const { return isWeak_; }
+
+    /// True for a member function bound to a target object; false for free
+    /// functions, function pointers and callables.
+    bool HasTarget() const { return targetText_ != nullptr; }
+
+    /// The weak form of this delegate: the same identity, holding its target
+    /// only weakly. A strongly bound target, or a raw target that derives from
+    /// std::enable_shared_from_this, is watched; a delegate without a target
+    /// (or with a raw target that cannot be watched) becomes a weak delegate of
+    /// nothing, which is never alive.
+    Delegate Weakened() const {
+        if (isWeak_) return *this;
+        Delegate d = *this;
+        d.isWeak_ = true;
+        d.weak_ = HasTarget() ? (holdsTarget_ ? std::weak_ptr<void>(hold_) : watch_) : std::weak_ptr<void>();
+        d.hold_.reset();
+        d.holdsTarget_ = false;
+        d.watch_.reset();
+        return d;
+    }
 
     /// The identity target: the bound object, the callable's own storage, or null.
     const void* Target() const { return target_; }
@@ -256,7 +278,9 @@ private:
     std::string (*targetText_)(const void*) = nullptr;
     std::shared_ptr<void> hold_;                     // strong target or callable storage
     std::weak_ptr<void> weak_;                       // weak target
+    std::weak_ptr<void> watch_;                      // raw target's own weak self, if it has one
     bool isWeak_ = false;
+    bool holdsTarget_ = false;                       // hold_ is the target, not callable storage
 };
 
 } // namespace Tech::Vesk

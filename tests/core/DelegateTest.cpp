@@ -140,3 +140,52 @@ TEST(Delegate, TextFormsNameTargetAndOperation) {
 
 } // namespace
 } // namespace Tech::Vesk
+
+namespace Tech::Vesk {
+namespace {
+
+struct Shared : std::enable_shared_from_this<Shared> {
+    int hits = 0;
+    void Hit(int) { ++hits; }
+};
+
+TEST(DelegateWeakened, KeepsIdentityAndWatchesTheTarget) {
+    auto strongTarget = std::make_shared<Counter>();
+    auto strong = D::Bind<&Counter::Add>(strongTarget);
+    auto weak = strong.Weakened();
+    EXPECT_TRUE(weak.IsWeak());
+    EXPECT_EQ(weak, strong);
+    EXPECT_TRUE(weak.HasTarget());
+    weak(1);
+    EXPECT_EQ(strongTarget->hits, 1);
+    std::weak_ptr<Counter> watch = strongTarget;
+    strongTarget.reset();
+    strong = D();
+    EXPECT_TRUE(watch.expired()) << "the weak form holds nothing";
+    EXPECT_FALSE(weak.IsAlive());
+}
+
+TEST(DelegateWeakened, RawTargetsAreWatchedThroughTheirOwnWeakSelf) {
+    auto owner = std::make_shared<Shared>();
+    auto weak = D::Bind<&Shared::Hit>(owner.get()).Weakened();
+    EXPECT_TRUE(weak.IsAlive());
+    weak(1);
+    EXPECT_EQ(owner->hits, 1);
+    owner.reset();
+    EXPECT_FALSE(weak.IsAlive());
+
+    Counter plain;
+    EXPECT_FALSE(D::Bind<&Counter::Add>(&plain).Weakened().IsAlive()) << "a raw target that cannot be watched";
+}
+
+TEST(DelegateWeakened, DelegatesWithoutTargetBecomeWeakDelegatesOfNothing) {
+    EXPECT_FALSE(D::Bind<&FreeA>().HasTarget());
+    EXPECT_FALSE(D::Bind<&FreeA>().Weakened().IsAlive());
+    D lambda = [](int) {};
+    EXPECT_FALSE(lambda.HasTarget());
+    EXPECT_FALSE(lambda.Weakened().IsAlive());
+    EXPECT_EQ(lambda.Weakened(), lambda);
+}
+
+} // namespace
+} // namespace Tech::Vesk

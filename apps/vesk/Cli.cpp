@@ -1,0 +1,36 @@
+#include "Cli.h"
+
+#include <vector>
+
+#include "CommandList.h"
+
+namespace Tech::Vesk::Cli {
+
+std::span<const Command> Commands() {
+    static const std::vector<Command> commands{};
+    return commands;
+}
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: vesk <command> [arguments]\n\ncommands:\n";
+    for (const Command& c : Commands()) out << "  " << c.name << std::string(c.name.size() < 10 ? 10 - c.name.size() : 1, ' ') << c.summary << "\n";
+    out << "\n'vesk <command> --help' tells more about one command.\n";
+}
+
+} // namespace
+
+int Run(Args args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        usage(args.empty() ? err : out);
+        return args.empty() ? 2 : 0;
+    }
+    for (const Command& c : Commands())
+        if (c.name == args[0]) return c.run(args.subspan(1), out, err);
+    err << "vesk: unknown command '" << args[0] << "'\n";
+    usage(err);
+    return 2;
+}
+
+} // namespace Tech::Vesk::Cli

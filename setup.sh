@@ -18,6 +18,8 @@ packages=(
   zlib1g-dev            # CRC-32
   libpcre2-dev          # regular expressions
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
+  nlohmann-json3-dev    # JSON trees
+  libzip-dev            # zip archives
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
 )

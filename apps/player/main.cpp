@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
         if (g_quit || player.quitRequested()) break;
         if (options.config.clock == Engine::ClockMode::Manual) player.Step(options.manualDelta);
-        else player.RunFrame();
+        else player.Run(1);  // paced to the screen's refresh rate
     }
     Engine::Player::Shutdown();
     return 0;

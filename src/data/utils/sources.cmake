@@ -1,0 +1,15 @@
+# Binary, string and number helpers; the file-system facade.
+vesk_sources(LITE
+  ByteOutputStream.cpp
+  DataObjects.h
+  DataUtils.cpp
+  DataUtilsDigest.cpp
+  FileOps.cpp
+  IORetry.cpp
+  IOUtilsDirs.cpp
+  IOUtilsFiles.cpp
+  IOUtilsPaths.cpp
+  LangUtils.cpp
+  StringUtils.cpp
+  TextEncoding.cpp
+)

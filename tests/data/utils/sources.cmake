@@ -1,0 +1,13 @@
+vesk_tests(LITE
+  ByteOutputStreamTest.cpp
+  DataUtilsBinaryTest.cpp
+  DataUtilsCodecTest.cpp
+  StringUtilsTest.cpp
+  LangUtilsTest.cpp
+  LangUtilsPropertyTest.cpp
+  DataObjectsTest.cpp
+  IORetryTest.cpp
+  IOUtilsPathsTest.cpp
+  IOUtilsFilesTest.cpp
+  IOUtilsDirsTest.cpp
+)

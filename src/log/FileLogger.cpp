@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Exception.h"
+#include "data/utils/IOUtils.h"
 #include "log/Log.h"
 #include "log/LoggerUtils.h"
 
@@ -21,14 +22,6 @@ std::mutex& fileLock() {
     return lock;
 }
 
-// Deletes `path` when asked, creates its directories and leaves it empty.
-void prepareFile(const fs::path& path, bool overwrite) {
-    if (overwrite && fs::exists(path)) fs::remove(path);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw VeskException("Cannot create file : " + path.string());
-}
-
 } // namespace
 
 FileLogger::FileLogger(const std::string& filename, bool overwrite) {
@@ -36,12 +29,10 @@ FileLogger::FileLogger(const std::string& filename, bool overwrite) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);
     filename_ = (ec ? path : full).lexically_normal().string();
-    try {
-        std::lock_guard guard(fileLock());
-        prepareFile(filename_, overwrite);
-    } catch (...) {
-        Log::Error("Write file error : " + filename_, std::current_exception());
-    }
+    // The file utilities create the directories and report their own errors.
+    std::lock_guard guard(fileLock());
+    if (overwrite && Utils::IOUtils::ExistFile(filename_)) Utils::IOUtils::DeleteFile(filename_);
+    Utils::IOUtils::WriteFile(filename_, {});
 }
 
 void FileLogger::Record(VeskLogType type, std::string_view msg, const std::exception_ptr& ex) {

@@ -1,5 +1,7 @@
 #include "log/FileLogger.h"
 
+#include "data/utils/IORetry.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -134,10 +136,13 @@ TEST_F(FileLoggerTest, MultiLineRecordsAndUtf8WithoutBom) {
 TEST_F(FileLoggerTest, UnwritablePathIsReportedAndRecordsFailVisibly) {
     write(dir_ / "blocker", "a file, not a directory");
     Testing::LogCapture capture;
+    // The file utilities retry; their pauses are not this test's concern.
+    auto pause = Utils::detail::SetRetryPause([](std::chrono::milliseconds) {});
     auto logger = std::make_shared<FileLogger>("blocker/x.log");
+    Utils::detail::SetRetryPause(pause);
     const std::string full = (dir_ / "blocker" / "x.log").string();
-    EXPECT_EQ(capture.formatted().size(), 1u);
-    EXPECT_TRUE(capture.Contains(VeskLogType::Error, "Write file error : " + full));
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 1);
+    EXPECT_TRUE(capture.ContainsPart(VeskLogType::Error, "Create dir error"));
 
     Log::AddAppender(logger);
     testing::internal::CaptureStdout();

@@ -30,7 +30,7 @@ FileLogger::FileLogger(const std::string& filename, bool overwrite) {
     fs::path full = fs::absolute(path, ec);
     filename_ = (ec ? path : full).lexically_normal().string();
     // The file utilities create the directories and report their own errors.
-    std::lock_guard guard(fileLock());
+    // No lock here: they log, and the log may reach a file logger.
     if (overwrite && Utils::IOUtils::ExistFile(filename_)) Utils::IOUtils::DeleteFile(filename_);
     Utils::IOUtils::WriteFile(filename_, {});
 }

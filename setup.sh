@@ -22,6 +22,7 @@ packages=(
   libzip-dev            # zip archives
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  libfccp-dev           # a peer CSV reader for the benchmarks
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,34 @@
+#pragma once
+// CsvWriter: writes records as CSV text, "," between cells and one LF after
+// every record. Cells are written as they are unless they hold a double
+// quote, a comma, CR or LF, or begin or end with a space; those are quoted,
+// with each double quote doubled, so CsvReader gives them back unchanged.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Tech::Vesk::Data::CSV {
+
+/// Appends CSV records to a text.
+class CsvWriter {
+public:
+    /// The cell separator.
+    static constexpr char Delimiter = ',';
+
+    /// Writes into `out` (appending); `out` must outlive the writer.
+    explicit CsvWriter(std::string& out) : out_(&out) {}
+
+    /// Writes the cells separated by ",", then LF; no cells give an empty line.
+    void WriteRecord(std::span<const std::string> cells);
+    /// Writes one cell (without separator), quoted when it needs it.
+    void WriteField(std::string_view cell);
+
+    /// Whether `cell` must be quoted to read back unchanged.
+    static bool NeedsQuotes(std::string_view cell);
+
+private:
+    std::string* out_;
+};
+
+} // namespace Tech::Vesk::Data::CSV

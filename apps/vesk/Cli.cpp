@@ -7,7 +7,9 @@
 namespace Tech::Vesk::Cli {
 
 std::span<const Command> Commands() {
-    static const std::vector<Command> commands{};
+    static const std::vector<Command> commands{
+        {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
+    };
     return commands;
 }
 

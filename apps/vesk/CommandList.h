@@ -5,4 +5,7 @@
 
 namespace Tech::Vesk::Cli {
 
+/// vesk save: inspect, decode and encode a copied save archive.
+int RunSaveCommand(Args args, std::ostream& out, std::ostream& err);
+
 } // namespace Tech::Vesk::Cli

@@ -19,6 +19,13 @@ namespace {
 
 std::atomic<std::uint64_t> tempCounter{0};
 
+bool isDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -94,6 +101,17 @@ private:
 };
 
 } // namespace
+
+bool IsReplaceLeftover(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= suffix.size() + 1 || name.front() != '.' || !name.ends_with(suffix)) return false;
+    std::string_view rest = name.substr(1, name.size() - 1 - suffix.size());  // <target>.<pid>.<n>
+    const auto counterDot = rest.rfind('.');
+    if (counterDot == std::string_view::npos || !isDigits(rest.substr(counterDot + 1))) return false;
+    rest = rest.substr(0, counterDot);
+    const auto pidDot = rest.rfind('.');
+    return pidDot != std::string_view::npos && pidDot > 0 && isDigits(rest.substr(pidDot + 1));
+}
 
 void ThrowError(const char* what, const fs::path& path, int error) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::system_category()));

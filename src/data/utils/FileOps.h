@@ -32,6 +32,10 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
 /// flushes the directory. A failure leaves the old content and no temporary
 /// file. A symbolic link is followed to the file it names; an existing
 /// file's permissions are kept.
+/// Whether `fileName` (a bare name) is the temporary file of an atomic
+/// replace, ".<target>.<pid>.<n>.tmp", as a crash in mid-write leaves it.
+bool IsReplaceLeftover(std::string_view fileName);
+
 void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> prefix,
                  std::span<const std::uint8_t> data);
 /// Copies `source` over `target` the same way, with the source's

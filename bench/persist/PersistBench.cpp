@@ -1,0 +1,132 @@
+// The save queue seen from the main thread: the cost of one SetInt while the
+// worker writes files, beside its floor (the same text formatting and map
+// store without a queue); and how many file writes 10,000 changes of 100
+// names cause, reported as the counter "file_writes": changed in turn
+// (/0, no two neighbours share a name) and in runs of 100 per name (/1,
+// where the queue coalesces neighbours while the worker is busy).
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/ILogAppender.h"
+#include "log/Log.h"
+#include "persist/DataPersistManager.h"
+#include "persist/PropsSaveData.h"
+#include "persist/source/TextFilesSource.h"
+
+namespace {
+
+using namespace Tech::Vesk;
+using Logger::Log;
+using Logger::VeskLogType;
+using Persist::DataPersistManager;
+using Persist::PropsSaveData;
+
+constexpr int kNames = 100;
+constexpr int kChanges = 10'000;
+const Utils::DataKey kKey = std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+std::vector<std::string> names() {
+    std::vector<std::string> list;
+    for (int i = 0; i < kNames; ++i) list.push_back("prop_" + std::to_string(i));
+    return list;
+}
+
+// A fresh save directory, removed with everything in it.
+class BenchDir {
+public:
+    BenchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-persist-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void waitForSaves() {
+    while (!DataPersistManager::IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Counts the worker's "(<n> bytes) -> <file>" lines, one per file written.
+class WriteCounter : public Logger::ILogAppender {
+public:
+    void Record(VeskLogType type, std::string_view msg, const std::exception_ptr&) override {
+        if (type == VeskLogType::Debug && msg.find(" bytes) -> ") != std::string_view::npos) ++writes;
+    }
+    std::atomic<long> writes{0};
+};
+
+void quietLog() {
+    Log::SetLogMask(VeskLogType::Error);
+    Log::SetDebugEnabled(false);
+}
+
+void BM_SetIntFloor(benchmark::State& state) {
+    const std::vector<std::string> list = names();
+    std::map<std::string, std::string, std::less<>> map;
+    int n = 0;
+    for (auto _ : state) {
+        map.insert_or_assign(list[n % kNames], fmt::format("{}", n));
+        ++n;
+    }
+    benchmark::DoNotOptimize(map);
+}
+BENCHMARK(BM_SetIntFloor)->Iterations(100'000);
+
+// Every change queues a write; the worker drains the queue meanwhile. A
+// fixed iteration count bounds the backlog the main thread builds up.
+void BM_SetIntWhileWorkerWrites(benchmark::State& state) {
+    quietLog();
+    BenchDir dir;
+    const std::vector<std::string> list = names();
+    PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
+    int n = 0;
+    for (auto _ : state) {
+        props.SetInt(list[n % kNames], n);
+        ++n;
+    }
+    waitForSaves(); // after the timed loop
+}
+BENCHMARK(BM_SetIntWhileWorkerWrites)->Iterations(100'000);
+
+void BM_FileWritesOf10000Changes(benchmark::State& state) {
+    auto counter = std::make_shared<WriteCounter>();
+    Log::SetAppender(counter);
+    Log::SetLogMask(VeskLogType::Debug | VeskLogType::Error);
+    Log::SetDebugEnabled(true);
+    const std::vector<std::string> list = names();
+    long writes = 0;
+    for (auto _ : state) {
+        BenchDir dir;
+        counter->writes = 0;
+        PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
+        const bool runs = state.range(0) != 0;
+        for (int n = 0; n < kChanges; ++n) props.SetInt(list[runs ? n / (kChanges / kNames) : n % kNames], n);
+        waitForSaves();
+        writes += counter->writes;
+    }
+    state.counters["file_writes"] = benchmark::Counter(static_cast<double>(writes) / static_cast<double>(state.iterations()));
+    state.counters["changes"] = kChanges;
+}
+BENCHMARK(BM_FileWritesOf10000Changes)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -23,6 +23,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks
+  libboost-dev          # Boost.Signals2, the peer of the message benchmark
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,6 @@
+vesk_tests(CLIENT
+  EntityTestComs.cpp
+  GameEntityTest.cpp
+  GameEntitiesTest.cpp
+  AOnFrameComTest.cpp
+)

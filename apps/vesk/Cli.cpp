@@ -8,6 +8,8 @@ namespace Tech::Vesk::Cli {
 
 std::span<const Command> Commands() {
     static const std::vector<Command> commands{
+        {"manifest", "build a resource manifest of a folder, or compare two", RunManifestCommand},
+        {"packet", "decode a Base64 packet body into its packets", RunPacketCommand},
         {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
     };
     return commands;

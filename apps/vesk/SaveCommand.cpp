@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "CommandList.h"
+#include "CommandLog.h"
 #include "core/Exception.h"
 #include "data/utils/IOUtils.h"
-#include "log/ILogAppender.h"
 #include "log/Log.h"
 #include "persist/ArchiveUtils.h"
 #include "persist/PersistUtils.h"
@@ -27,7 +27,6 @@ namespace Tech::Vesk::Cli {
 
 namespace {
 
-using Logger::ILogAppender;
 using Logger::Log;
 using Logger::VeskLogType;
 using Utils::ArchiveUtils;
@@ -57,46 +56,12 @@ constexpr const char* Usage =
     "--ucid ID reads an encrypted archive with ID instead of its stored ucid.\n"
     "Exit status: 0 done, 1 failed, 2 bad usage.\n";
 
-// Shows the framework's warnings and errors on the command's error stream
-// while the command runs, and nothing else.
-class ErrorStreamAppender : public ILogAppender {
-public:
-    explicit ErrorStreamAppender(std::ostream& err) : err_(err) {}
-    void Record(VeskLogType type, std::string_view msg, const std::exception_ptr& ex) override {
-        err_ << (type == VeskLogType::Error ? "save: error: " : "save: warning: ") << msg;
-        if (ex) err_ << " (" << ExceptionMessage(ex) << ")";
-        err_ << "\n";
-    }
-
-private:
-    std::ostream& err_;
-};
-
-class LogToErrorStream {
-public:
-    explicit LogToErrorStream(std::ostream& err) : appenders_(Log::Appenders()), mask_(Log::LogMask()) {
-        Log::SetAppender(std::make_shared<ErrorStreamAppender>(err));
-        Log::SetLogMask(VeskLogType::Warn | VeskLogType::Error);
-    }
-    ~LogToErrorStream() {
-        Log::SetAppender(appenders_.empty() ? nullptr : appenders_.front());
-        for (std::size_t i = 1; i < appenders_.size(); ++i) Log::AddAppender(appenders_[i]);
-        Log::SetLogMask(mask_);
-    }
-    LogToErrorStream(const LogToErrorStream&) = delete;
-    LogToErrorStream& operator=(const LogToErrorStream&) = delete;
-
-private:
-    std::vector<std::shared_ptr<ILogAppender>> appenders_;
-    VeskLogType mask_;
-};
-
 // Runs `f` with the framework's log lines dropped, where the command says
 // the same more clearly itself.
 template <class F>
 auto quietly(F f) {
     std::ostringstream ignored;
-    LogToErrorStream quiet(ignored);
+    CommandLog quiet(ignored);
     return f();
 }
 
@@ -324,7 +289,7 @@ int RunSaveCommand(Args args, std::ostream& out, std::ostream& err) {
     }
     if (o.action.empty()) return usageError(err, "no action given");
     try {
-        LogToErrorStream logs(err);
+        CommandLog logs(err, "save: ");
         if (o.action == "list") return list(o, out, err);
         if (o.action == "get") return get(o, out, err);
         if (o.action == "decode") return convert(o, out, err, false);

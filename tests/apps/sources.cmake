@@ -1,3 +1,5 @@
 vesk_tests(CLI
+  ManifestCommandTest.cpp
+  PacketCommandTest.cpp
   SaveCommandTest.cpp
 )

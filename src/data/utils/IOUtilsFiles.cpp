@@ -17,22 +17,6 @@ using Logger::Log;
 
 namespace {
 
-bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> mark) {
-    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
-}
-
-std::string decodeText(std::span<const std::uint8_t> bytes, bool bom) {
-    if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) return TextEncoding::DecodeUtf8(bytes.subspan(3));
-    if (bom) {
-        // UTF-32 LE before UTF-16 LE: its mark begins with the UTF-16 one.
-        if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return TextEncoding::DecodeUtf32(bytes.subspan(4), false);
-        if (startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return TextEncoding::DecodeUtf32(bytes.subspan(4), true);
-        if (startsWith(bytes, {0xFF, 0xFE})) return TextEncoding::DecodeUtf16(bytes.subspan(2), false);
-        if (startsWith(bytes, {0xFE, 0xFF})) return TextEncoding::DecodeUtf16(bytes.subspan(2), true);
-    }
-    return TextEncoding::DecodeUtf8(bytes);
-}
-
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -42,7 +26,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 std::optional<std::string> IOUtils::ReadTextFile(const std::string& filename, bool bom) {
     if (Log::DebugEnabled()) Log::Debug("[read] " + filename);
     try {
-        return decodeText(detail::ReadAll(filename), bom);
+        return TextEncoding::DecodeMarked(detail::ReadAll(filename), bom);
     } catch (...) {
         Log::Error("Read text file error : " + filename, std::current_exception());
         return std::nullopt;

@@ -1,5 +1,8 @@
 #include "data/utils/TextEncoding.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <utf8cpp/utf8.h>
 
 #include <iterator>
@@ -98,6 +101,21 @@ std::string TextEncoding::DecodeUtf32(std::span<const std::uint8_t> bytes, bool 
     }
     if (bytes.size() % 4 != 0) appendCodePoint(out, kReplacement);
     return out;
+}
+
+std::string TextEncoding::DecodeMarked(std::span<const std::uint8_t> bytes, bool detectMarks) {
+    auto startsWith = [&](std::initializer_list<std::uint8_t> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    if (startsWith({0xEF, 0xBB, 0xBF})) return DecodeUtf8(bytes.subspan(3));
+    if (detectMarks) {
+        // UTF-32 LE before UTF-16 LE: its mark begins with the UTF-16 one.
+        if (startsWith({0xFF, 0xFE, 0x00, 0x00})) return DecodeUtf32(bytes.subspan(4), false);
+        if (startsWith({0x00, 0x00, 0xFE, 0xFF})) return DecodeUtf32(bytes.subspan(4), true);
+        if (startsWith({0xFF, 0xFE})) return DecodeUtf16(bytes.subspan(2), false);
+        if (startsWith({0xFE, 0xFF})) return DecodeUtf16(bytes.subspan(2), true);
+    }
+    return DecodeUtf8(bytes);
 }
 
 } // namespace Tech::Vesk::Utils

@@ -30,6 +30,10 @@ public:
     static std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian);
     /// UTF-32 bytes (no byte order mark) as UTF-8 text; invalid code points become U+FFFD.
     static std::string DecodeUtf32(std::span<const std::uint8_t> bytes, bool bigEndian);
+    /// Text bytes as UTF-8: a UTF-8 byte order mark is always dropped; with
+    /// `detectMarks` the UTF-16 and UTF-32 marks (either order) choose the
+    /// encoding too; without a mark the bytes are UTF-8.
+    static std::string DecodeMarked(std::span<const std::uint8_t> bytes, bool detectMarks);
 };
 
 } // namespace Tech::Vesk::Utils

@@ -1,5 +1,6 @@
 # Binary, string and number helpers; the file-system facade.
 vesk_sources(LITE
+  Base64.cpp
   ByteOutputStream.cpp
   DataObjects.h
   DataUtils.cpp

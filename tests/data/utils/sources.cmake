@@ -1,4 +1,5 @@
 vesk_tests(LITE
+  Base64Test.cpp
   ByteOutputStreamTest.cpp
   DataUtilsBinaryTest.cpp
   DataUtilsCodecTest.cpp

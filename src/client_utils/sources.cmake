@@ -1,0 +1,6 @@
+# Zip archives.
+vesk_sources(LITE
+  ZipArchive.cpp
+  ZipUtils.cpp
+  ZipUnzip.cpp
+)

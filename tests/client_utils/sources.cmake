@@ -1,0 +1,4 @@
+vesk_tests(LITE
+  ZipUtilsTest.cpp
+  ZipUnzipTest.cpp
+)

@@ -1,0 +1,6 @@
+vesk_tests(LITE
+  ResInfoTest.cpp
+  ResInfoSetTest.cpp
+  ByteBufferTest.cpp
+  GameDataPacketTest.cpp
+)

@@ -1,5 +1,7 @@
 #include "persist/Decimal.h"
 
+#include "data/utils/AsciiText.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
@@ -12,14 +14,9 @@ __extension__ typedef unsigned __int128 U128;
 
 constexpr U128 MaxMagnitude = (static_cast<U128>(1) << 96) - 1;
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using Utils::Ascii::IsDigit;
+using Utils::Ascii::IsSpace;
+using Utils::Ascii::Trim;
 
 std::invalid_argument notADecimal(std::string_view text) {
     return std::invalid_argument("\"" + std::string(text) + "\" is not a decimal number");
@@ -52,7 +49,7 @@ std::string Decimal::ToString() const {
 }
 
 Decimal Decimal::Parse(std::string_view text) {
-    std::string_view rest = trim(text);
+    std::string_view rest = Trim(text);
     bool negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
         negative = rest.front() == '-';
@@ -62,7 +59,7 @@ Decimal Decimal::Parse(std::string_view text) {
     const std::string_view whole = rest.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
     if (whole.empty() && fraction.empty()) throw notADecimal(text);
-    if (!std::all_of(whole.begin(), whole.end(), isDigit) || !std::all_of(fraction.begin(), fraction.end(), isDigit))
+    if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
         throw notADecimal(text);
 
     U128 m = 0;

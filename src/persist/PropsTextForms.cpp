@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "data/utils/AsciiText.h"
 #include "data/utils/StringUtils.h"
 #include "data/utils/TextEncoding.h"
 
@@ -16,14 +17,9 @@ namespace Tech::Vesk::Persist {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using Utils::Ascii::IsDigit;
+using Utils::Ascii::IsSpace;
+using Utils::Ascii::Trim;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -52,7 +48,7 @@ std::string formatGeneral(double value, int precision) {
 
 template <class F>
 F parseFloating(std::string_view original, std::string_view what) {
-    std::string_view text = trim(original);
+    std::string_view text = Trim(original);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -67,7 +63,7 @@ F parseFloating(std::string_view original, std::string_view what) {
     std::string plain;
     std::size_t i = 0;
     std::size_t digits = 0;
-    for (; i < text.size() && (isDigit(text[i]) || (text[i] == ',' && digits > 0)); ++i) {
+    for (; i < text.size() && (IsDigit(text[i]) || (text[i] == ',' && digits > 0)); ++i) {
         if (text[i] != ',') {
             plain += text[i];
             ++digits;
@@ -75,14 +71,14 @@ F parseFloating(std::string_view original, std::string_view what) {
     }
     if (i < text.size() && text[i] == '.') {
         plain += text[i++];
-        for (; i < text.size() && isDigit(text[i]); ++i, ++digits) plain += text[i];
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) plain += text[i];
     }
     if (digits == 0) throw notA(original, what);
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         plain += text[i++];
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
         const std::size_t start = i;
-        for (; i < text.size() && isDigit(text[i]); ++i) plain += text[i];
+        for (; i < text.size() && IsDigit(text[i]); ++i) plain += text[i];
         if (i == start) throw notA(original, what);
     }
     if (i != text.size()) throw notA(original, what);
@@ -113,13 +109,13 @@ std::int32_t PropsTextForms::ParseInt(std::string_view text) {
 }
 
 std::int64_t PropsTextForms::ParseLong(std::string_view original) {
-    std::string_view text = trim(original);
+    std::string_view text = Trim(original);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || !isDigit(text.front())) throw notA(original, "a 64-bit integer");
+    if (text.empty() || !IsDigit(text.front())) throw notA(original, "a 64-bit integer");
     std::uint64_t magnitude = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (ec != std::errc() || end != text.data() + text.size()) throw notA(original, "a 64-bit integer");
@@ -133,7 +129,7 @@ float PropsTextForms::ParseFloat(std::string_view text) { return parseFloating<f
 double PropsTextForms::ParseDouble(std::string_view text) { return parseFloating<double>(text, "a double"); }
 
 bool PropsTextForms::ParseBool(std::string_view original) {
-    const std::string_view text = trim(original);
+    const std::string_view text = Trim(original);
     if (equalsIgnoreCase(text, "true")) return true;
     if (equalsIgnoreCase(text, "false")) return false;
     throw notA(original, "a bool");

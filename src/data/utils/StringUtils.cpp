@@ -5,30 +5,26 @@
 #include <charconv>
 #include <limits>
 
+#include "data/utils/AsciiText.h"
 #include "data/utils/TextEncoding.h"
 
 namespace Tech::Vesk::Utils {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using Ascii::IsDigit;
+using Ascii::IsSpace;
+using Ascii::Trim;
 
 // [sign] digits* [.] digits*, or digits+ when `integer`.
 bool matchesNumber(std::string_view text, bool allowSign, bool integer) {
     std::size_t i = 0;
     if (allowSign && i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t digitsStart = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
     if (integer) return i > digitsStart && i == text.size();
     if (i < text.size() && text[i] == '.') ++i;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
     return i == text.size();
 }
 
@@ -45,7 +41,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 template <class F>
 std::optional<F> parseFloating(std::string_view value) {
-    std::string_view text = trim(value);
+    std::string_view text = Trim(value);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -57,7 +53,7 @@ std::optional<F> parseFloating(std::string_view value) {
     if (equalsIgnoreCase(text, "Infinity") || text == "\xE2\x88\x9E")
         return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
     if (equalsIgnoreCase(text, "NaN")) return std::numeric_limits<F>::quiet_NaN();
-    if (!isDigit(text.front()) && text.front() != '.') return std::nullopt;
+    if (!IsDigit(text.front()) && text.front() != '.') return std::nullopt;
     F out{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -78,13 +74,13 @@ bool StringUtils::IsUnsignedNum(std::string_view value) { return matchesNumber(v
 bool StringUtils::IsUnsignedInt(std::string_view value) { return matchesNumber(value, false, true); }
 
 std::optional<std::int32_t> StringUtils::ParseInt(std::string_view value) {
-    std::string_view text = trim(value);
+    std::string_view text = Trim(value);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || !isDigit(text.front())) return std::nullopt;
+    if (text.empty() || !IsDigit(text.front())) return std::nullopt;
     std::uint64_t magnitude = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandList.h"
+#include "apps/CommandRun.h"
 #include "data/utils/IOTestDir.h"
 
 namespace Tech::Vesk::Cli {
@@ -16,21 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Testing::Result;
 
 const std::string kAbcSha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 class ManifestCommand : public Testing::IOTestDir {
 protected:
-    Result run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        const int code = RunManifestCommand(args, out, err);
-        return {code, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunManifestCommand, args); }
     void stamp(const std::string& relative, long seconds) {
         fs::last_write_time(root / relative, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
     }
@@ -125,13 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManifestCommandBadInput,
                                            BadInput{"EntryNotAnObject", R"([{"name":"a"},3])", kNotManifest}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
-struct Usage {
-    const char* name;
-    std::vector<std::string> args;
-    std::string firstLine;
-};
-
-void PrintTo(const Usage& c, std::ostream* os) { *os << c.name; }
+using Testing::Usage;
 
 class ManifestCommandUsage : public ManifestCommand, public ::testing::WithParamInterface<Usage> {};
 

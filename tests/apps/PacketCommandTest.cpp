@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandList.h"
+#include "apps/CommandRun.h"
 #include "data/utils/Base64.h"
 #include "data/GameDataPacket.h"
 #include "data/utils/IOTestDir.h"
@@ -16,17 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 using Net::GameDataPacket;
 using Utils::Base64;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Testing::Result;
 
-Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunPacketCommand(args, out, err);
-    return {code, out.str(), err.str()};
-}
+Result run(std::vector<std::string> args) { return Testing::RunCommand(RunPacketCommand, args); }
 
 Bytes packet(std::int32_t sign, std::int64_t time, std::int32_t code, std::int32_t info, std::string_view text) {
     return GameDataPacket(sign, time, code, info, Bytes(text.begin(), text.end())).ToBytes();
@@ -127,13 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "vesk packet: packet 2 has a negative length (-1); the 29 bytes from it on cannot be read\n"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-struct Usage {
-    const char* name;
-    std::vector<std::string> args;
-    std::string firstLine;
-};
-
-void PrintTo(const Usage& c, std::ostream* os) { *os << c.name; }
+using Testing::Usage;
 
 class PacketCommandUsage : public ::testing::TestWithParam<Usage> {};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandList.h"
+#include "apps/CommandRun.h"
 #include "persist/ArchiveUtils.h"
 #include "persist/PersistUtils.h"
 
@@ -22,11 +23,7 @@ using Utils::PersistUtils;
 const std::string ucidA = "aabbccdd-eeff-0011-2233-445566778899";
 const std::string ucidB = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Testing::Result;
 
 class SaveCommand : public ::testing::Test {
 protected:
@@ -41,11 +38,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    Result run(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        const int code = RunSaveCommand(args, out, err);
-        return {code, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunSaveCommand, args); }
 
     void put(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());

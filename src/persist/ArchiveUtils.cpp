@@ -135,6 +135,17 @@ bool ArchiveUtils::isBookkeeping(const std::string& file, const std::string& roo
     return std::distance(relative.begin(), relative.end()) == 1 && IsUnencryptedFile(relative.string());
 }
 
+// Calls `visit(file, directory, name)` for every data file of the archive:
+// its bookkeeping files and the leftovers of interrupted writes are skipped.
+void ArchiveUtils::forEachDataFile(const std::string& root, const DataFileVisit& visit) {
+    for (const std::string& file : IOUtils::FindFiles(root, true, "*")) {
+        const fs::path p(file);
+        const std::string name = p.filename().string();
+        if (isBookkeeping(file, root) || Persist::detail::IsWriteLeftover(name)) continue;
+        visit(file, p.parent_path().string(), name);
+    }
+}
+
 bool ArchiveUtils::DecodeArchivePath(const std::string& path) {
     if (path.empty() || !IOUtils::ExistDir(path)) return false;
     const std::string checkFile = IOUtils::Paths({path, std::string(CHECK_CODE_FILE)});
@@ -160,13 +171,10 @@ bool ArchiveUtils::DecodeArchivePath(const std::string& path) {
         Log::Error("Check code test fail : " + ucid, std::current_exception());
         return false;
     }
-    for (const std::string& file : IOUtils::FindFiles(path, true, "*")) {
-        const fs::path p(file);
-        const std::string name = p.filename().string();
-        if (isBookkeeping(file, path) || Persist::detail::IsWriteLeftover(name)) continue;
-        if (const std::optional<std::string> text = PersistUtils::ReadDataFile(p.parent_path().string(), name, key))
+    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
+        if (const std::optional<std::string> text = PersistUtils::ReadDataFile(dir, name, key))
             IOUtils::WriteTextFile(file, *text, false);
-    }
+    });
     // Still marked encrypted, the plain files would not decode: say so.
     return IOUtils::DeleteFile(checkFile);
 }
@@ -205,13 +213,10 @@ bool ArchiveUtils::EncodeArchivePath(const std::string& path, const std::optiona
     }
     // Without its marker the keyed files would be read as plain text.
     if (!IOUtils::WriteFile(checkFile, *EncryptCheckCode(key))) return false;
-    for (const std::string& file : IOUtils::FindFiles(path, true, "*")) {
-        const fs::path p(file);
-        const std::string name = p.filename().string();
-        if (isBookkeeping(file, path) || Persist::detail::IsWriteLeftover(name)) continue;
+    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
         if (const std::optional<std::string> text = IOUtils::ReadTextFile(file, false))
-            PersistUtils::WriteDataFile(p.parent_path().string(), name, *text, key);
-    }
+            PersistUtils::WriteDataFile(dir, name, *text, key);
+    });
     return true;
 }
 

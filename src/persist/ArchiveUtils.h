@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ public:
 
 private:
     static bool isBookkeeping(const std::string& file, const std::string& root);
+    using DataFileVisit = std::function<void(const std::string& file, const std::string& dir, const std::string& name)>;
+    static void forEachDataFile(const std::string& root, const DataFileVisit& visit);
 };
 
 } // namespace Tech::Vesk::Utils

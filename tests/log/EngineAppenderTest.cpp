@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log/RecordText.h"
+
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -27,18 +29,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::exception_ptr nested() {
-    try {
-        try {
-            throw std::out_of_range("inner");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("outer"));
-        }
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+std::exception_ptr nested() { return TestText::NestedException(); }
 
 struct Expected {
     LogSeverity severity;

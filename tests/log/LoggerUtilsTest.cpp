@@ -73,18 +73,7 @@ private:
     std::vector<std::exception_ptr> owned_;
 };
 
-std::exception_ptr nested() {
-    try {
-        try {
-            throw std::out_of_range("inner");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("outer"));
-        }
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+std::exception_ptr nested() { return TestText::NestedException(); }
 
 std::exception_ptr error(const std::string& message) { return std::make_exception_ptr(std::runtime_error(message)); }
 

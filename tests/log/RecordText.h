@@ -2,12 +2,28 @@
 // Small parsers for the log record texts that the tests read back.
 
 #include <cctype>
+#include <exception>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Tech::Vesk::Logger::TestText {
+
+/// A runtime_error "outer" that nests an out_of_range "inner".
+inline std::exception_ptr NestedException() {
+    try {
+        try {
+            throw std::out_of_range("inner");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("outer"));
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
 
 /// Whether `s` has the form "yyMMdd.HHmmss.fff".
 inline bool IsTimeStamp(std::string_view s) {

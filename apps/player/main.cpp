@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/VeskEngine.h"
+#include "client/core/VeskEngine.h"
 #include "engine/Player.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "CommandLog.h"
 
-#include "core/Exception.h"
+#include "lite/core/Exception.h"
 
 namespace Tech::Vesk::Cli {
 

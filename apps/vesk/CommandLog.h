@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log/ILogAppender.h"
-#include "log/Log.h"
+#include "lite/log/ILogAppender.h"
+#include "lite/log/Log.h"
 
 namespace Tech::Vesk::Cli {
 

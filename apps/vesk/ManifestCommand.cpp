@@ -14,8 +14,8 @@
 
 #include "Cli.h"
 #include "CommandLog.h"
-#include "data/ResInfoSet.h"
-#include "log/Log.h"
+#include "lite/data/ResInfoSet.h"
+#include "lite/log/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Cli.h"
-#include "data/utils/Base64.h"
-#include "data/ByteBuffer.h"
-#include "data/GameDataPacket.h"
-#include "data/utils/DataUtils.h"
+#include "lite/data/utils/Base64.h"
+#include "lite/data/ByteBuffer.h"
+#include "lite/data/GameDataPacket.h"
+#include "lite/data/utils/DataUtils.h"
 
 namespace Tech::Vesk::Cli {
 

@@ -14,12 +14,12 @@
 
 #include "CommandList.h"
 #include "CommandLog.h"
-#include "core/Exception.h"
-#include "data/utils/IOUtils.h"
-#include "log/Log.h"
-#include "persist/ArchiveUtils.h"
-#include "persist/PersistUtils.h"
-#include "persist/SaveFileNames.h"
+#include "lite/core/Exception.h"
+#include "lite/data/utils/IOUtils.h"
+#include "lite/log/Log.h"
+#include "lite/persist/ArchiveUtils.h"
+#include "lite/persist/PersistUtils.h"
+#include "lite/persist/SaveFileNames.h"
 
 namespace fs = std::filesystem;
 

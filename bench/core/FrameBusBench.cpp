@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
-#include "core/FrameBus.h"
-#include "core/IOnFrame.h"
+#include "client/core/FrameBus.h"
+#include "client/core/IOnFrame.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 

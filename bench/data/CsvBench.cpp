@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "data/CSVData.h"
-#include "data/CsvReader.h"
+#include "lite/data/CSVData.h"
+#include "lite/data/CsvReader.h"
 
 #if __has_include(<libfccp/csv.h>)
 #define CSV_IO_NO_THREAD

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/utils/DataUtils.h"
+#include "lite/data/utils/DataUtils.h"
 
 namespace {
 

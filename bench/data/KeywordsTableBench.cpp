@@ -12,7 +12,7 @@
 
 #include <utf8cpp/utf8.h>
 
-#include "data/KeywordsTable.h"
+#include "lite/data/KeywordsTable.h"
 
 namespace {
 

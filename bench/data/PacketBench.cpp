@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "data/ByteBuffer.h"
-#include "data/GameDataPacket.h"
+#include "lite/data/ByteBuffer.h"
+#include "lite/data/GameDataPacket.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
-#include "entity/AEntityCom.h"
-#include "entity/GameEntities.h"
-#include "entity/GameEntity.h"
+#include "client/entity/AEntityCom.h"
+#include "client/entity/GameEntities.h"
+#include "client/entity/GameEntity.h"
 
 namespace {
 

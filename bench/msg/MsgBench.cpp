@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
-#include "msg/MsgDispatcher.h"
+#include "lite/msg/MsgDispatcher.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "log/ILogAppender.h"
-#include "log/Log.h"
-#include "persist/DataPersistManager.h"
-#include "persist/PropsSaveData.h"
-#include "persist/source/TextFilesSource.h"
+#include "lite/log/ILogAppender.h"
+#include "lite/log/Log.h"
+#include "lite/persist/DataPersistManager.h"
+#include "lite/persist/PropsSaveData.h"
+#include "lite/persist/source/TextFilesSource.h"
 
 namespace {
 

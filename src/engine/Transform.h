@@ -7,7 +7,7 @@
 // X, then Y. World values compose through the parent chain:
 // world = parentWorld * translate(localPosition) * rotate * scale.
 
-#include "engine/VectorTypes.h"
+#include "engine/Vectors.h"
 
 namespace Engine {
 

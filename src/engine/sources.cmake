@@ -1,4 +1,4 @@
-vesk_sources(ENGINE
+vesk_sources(
   Application.cpp
   AsyncOperation.cpp
   Component.cpp

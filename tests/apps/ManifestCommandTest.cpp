@@ -9,7 +9,7 @@
 
 #include "CommandList.h"
 #include "apps/CommandRun.h"
-#include "data/utils/IOTestDir.h"
+#include "lite/data/utils/IOTestDir.h"
 
 namespace Tech::Vesk::Cli {
 namespace {

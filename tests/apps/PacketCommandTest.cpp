@@ -6,9 +6,9 @@
 
 #include "CommandList.h"
 #include "apps/CommandRun.h"
-#include "data/utils/Base64.h"
-#include "data/GameDataPacket.h"
-#include "data/utils/IOTestDir.h"
+#include "lite/data/utils/Base64.h"
+#include "lite/data/GameDataPacket.h"
+#include "lite/data/utils/IOTestDir.h"
 
 namespace Tech::Vesk::Cli {
 namespace {

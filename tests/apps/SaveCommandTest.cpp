@@ -10,8 +10,8 @@
 
 #include "CommandList.h"
 #include "apps/CommandRun.h"
-#include "persist/ArchiveUtils.h"
-#include "persist/PersistUtils.h"
+#include "lite/persist/ArchiveUtils.h"
+#include "lite/persist/PersistUtils.h"
 
 namespace Tech::Vesk::Cli {
 namespace {

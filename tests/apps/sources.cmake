@@ -1,4 +1,4 @@
-vesk_tests(CLI
+vesk_tests(
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Exception.h"
-#include "log/ILogAppender.h"
-#include "log/Log.h"
-#include "log/LoggerUtils.h"
+#include "lite/core/Exception.h"
+#include "lite/log/ILogAppender.h"
+#include "lite/log/Log.h"
+#include "lite/log/LoggerUtils.h"
 
 namespace Tech::Vesk::Testing {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "log/VeskLogType.h"
+#include "lite/log/VeskLogType.h"
 
 namespace Tech::Vesk::Testing {
 

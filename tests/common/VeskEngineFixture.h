@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/EngineFixture.h"
-#include "core/VeskEngine.h"
+#include "client/core/VeskEngine.h"
 
 namespace Tech::Vesk::Testing {
 

@@ -1,4 +1,4 @@
-vesk_tests(ENGINE
+vesk_tests(
   AsyncOperationTest.cpp
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp

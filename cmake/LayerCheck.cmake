@@ -1,0 +1,50 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file under src/<library>/ includes a file of a library that
+# its rule does not list. Run by the build before anything compiles:
+#   cmake -DROOT=src -DRULES="lite:lite;client:client,lite,engine;..." -DSTAMP=file -P LayerCheck.cmake
+# A quoted include is resolved as the compiler does: beside the including
+# file first, then from src/. Includes that name no file of src/ (system and
+# library headers) are not ours to check.
+foreach(rule IN LISTS RULES)
+  string(REPLACE ":" ";" parts "${rule}")
+  list(GET parts 0 lib)
+  list(GET parts 1 allowed)
+  string(REPLACE "," ";" allowed "${allowed}")
+  set(allowed_${lib} ${allowed})
+  list(APPEND libs ${lib})
+endforeach()
+
+set(bad "")
+foreach(lib IN LISTS libs)
+  file(GLOB_RECURSE files ${ROOT}/${lib}/*.h ${ROOT}/${lib}/*.cpp)
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    get_filename_component(dir "${f}" DIRECTORY)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" inc "${line}")
+      set(target "")
+      if(line MATCHES "include[ \t]*\"" AND EXISTS "${dir}/${inc}")
+        get_filename_component(target "${dir}/${inc}" ABSOLUTE)
+      elseif(EXISTS "${ROOT}/${inc}")
+        get_filename_component(target "${ROOT}/${inc}" ABSOLUTE)
+      endif()
+      if(target STREQUAL "")
+        continue()
+      endif()
+      file(RELATIVE_PATH rel "${ROOT}" "${target}")
+      string(REGEX REPLACE "/.*" "" to "${rel}")
+      if(rel MATCHES "^\\.\\." OR NOT to IN_LIST allowed_${lib})
+        file(RELATIVE_PATH shown "${ROOT}" "${f}")
+        list(JOIN allowed_${lib} ", " may)
+        list(APPEND bad "${shown} includes ${inc} (${lib} may include only ${may})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(bad)
+  string(REPLACE ";" "\n  " bad "${bad}")
+  message(FATAL_ERROR "Includes that cross the library layers:\n  ${bad}\n"
+    "Move the shared code down a layer, or reach it through an interface of the lower layer.")
+endif()
+file(TOUCH "${STAMP}")

@@ -1,0 +1,8 @@
+# Entities with components, the entity registry and the per-frame component base.
+vesk_sources(
+  AEntityCom.cpp
+  AOnFrameCom.cpp
+  EffectPlayerCom.cpp
+  GameEntities.cpp
+  GameEntity.cpp
+)

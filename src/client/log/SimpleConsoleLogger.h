@@ -1,0 +1,15 @@
+#pragma once
+// SimpleConsoleLogger: the appender of the other builds (desktop and headless player), writing short records to the engine log.
+
+#include "lite/log/ILogAppender.h"
+
+namespace Tech::Vesk::Logger {
+
+/// Writes the eight-character level prefix and the message to the engine log
+/// at the level's severity; errors carry the exception block, indented by a tab.
+class SimpleConsoleLogger : public ILogAppender {
+public:
+    void Record(VeskLogType type, std::string_view msg, const std::exception_ptr& ex) override;
+};
+
+} // namespace Tech::Vesk::Logger

@@ -1,0 +1,4 @@
+# Vector getters of message payloads.
+vesk_sources(
+  VeskLiteExtension.cpp
+)

@@ -1,6 +1,0 @@
-# Zip archives.
-vesk_sources(LITE
-  ZipArchive.cpp
-  ZipUtils.cpp
-  ZipUnzip.cpp
-)

@@ -1,0 +1,6 @@
+# Zip archives.
+vesk_sources(
+  ZipArchive.cpp
+  ZipUnzip.cpp
+  ZipUtils.cpp
+)

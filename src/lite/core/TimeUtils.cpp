@@ -1,0 +1,151 @@
+#include "lite/core/TimeUtils.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "lite/core/Text.h"
+#include "lite/log/Log.h"
+
+namespace Tech::Vesk::Utils {
+namespace {
+
+// Timestamps outside the calendar (years 1..9999) land on its ends.
+constexpr std::int64_t kMinMS = -TimeUtils::ORIGIN_TIME / DateTime::TicksPerMillisecond;
+constexpr std::int64_t kMaxMS = (DateTime::MaxTicks - TimeUtils::ORIGIN_TIME) / DateTime::TicksPerMillisecond;
+
+std::int64_t utcTicksOfMS(std::int64_t ms) {
+    if (ms < kMinMS) ms = kMinMS;
+    if (ms > kMaxMS) ms = kMaxMS;
+    return TimeUtils::ORIGIN_TIME + ms * DateTime::TicksPerMillisecond;
+}
+
+std::int64_t msOfUtcTicks(std::int64_t utcTicks) {
+    return (utcTicks - TimeUtils::ORIGIN_TIME) / DateTime::TicksPerMillisecond;
+}
+
+std::int64_t clampTicks(std::int64_t ticks) {
+    return ticks < 0 ? 0 : (ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks);
+}
+
+// Seconds always fit in 32 bits here until 2038, as the timestamp form says.
+std::int32_t seconds(std::int64_t ms) { return static_cast<std::int32_t>(ms / 1000); }
+
+std::int32_t secondsOrNow(std::int32_t s) { return s <= 0 ? TimeUtils::GetTimeStamp() : s; }
+
+void checkTimeOfDay(int hour, int minute, int second) {
+    const auto check = [](const char* name, int value, int hi) {
+        if (value < 0 || value > hi)
+            throw std::out_of_range(fmt::format("TimeUtils {} out of range: {} (expected 0..{})", name, value, hi));
+    };
+    check("hour", hour, 23);
+    check("minute", minute, 59);
+    check("second", second, 59);
+}
+
+} // namespace
+
+DateTime FixedTimeZone::FromUtcTicks(std::int64_t utcTicks) const {
+    return DateTime::WithOffset(clampTicks(utcTicks + utcOffsetTicks_), utcOffsetTicks_);
+}
+
+std::int64_t TimeUtils::GetMSTimeStamp() { return msOfUtcTicks(DateTime::UtcNow().Ticks()) + TIME_MS_OFFSET.load(); }
+
+std::int64_t TimeUtils::GetMSTimeStamp(const DateTime& time) {
+    return msOfUtcTicks(time.UtcTicks()) + TIME_MS_OFFSET.load();
+}
+
+std::int32_t TimeUtils::GetTimeStamp() { return seconds(GetMSTimeStamp()); }
+
+std::int32_t TimeUtils::GetTimeStamp(const DateTime& time) { return seconds(GetMSTimeStamp(time)); }
+
+void TimeUtils::AdjustMSTime(std::int64_t unixTimeStamp) {
+    TIME_MS_OFFSET.store(unixTimeStamp - msOfUtcTicks(DateTime::UtcNow().Ticks()));
+}
+
+std::int32_t TimeUtils::ServerTimezoneOffset() {
+    return static_cast<std::int32_t>(serverTimezoneOffsetTicks_.load() / DateTime::TicksPerSecond);
+}
+
+void TimeUtils::ServerTimezoneOffset(std::int32_t seconds) {
+    // The offset goes first, so a reader that sees the zone sees its offset.
+    serverTimezoneOffsetTicks_.store(static_cast<std::int64_t>(seconds) * DateTime::TicksPerSecond);
+    hasServerTimezone_.store(true);
+}
+
+std::optional<FixedTimeZone> TimeUtils::ServerTimezone() {
+    if (!hasServerTimezone_.load()) return std::nullopt;
+    return FixedTimeZone(std::string(ServerTimezoneName), serverTimezoneOffsetTicks_.load());
+}
+
+std::int64_t TimeUtils::GetTodayZeroMSTimeStamp() {
+    // Without an offset GetMSTimeStamp() is the device's own now.
+    return GetDayZeroMSTimeStamp(MSTimeStamp2Local(GetMSTimeStamp()));
+}
+
+std::int32_t TimeUtils::GetTodayZeroTimeStamp() { return seconds(GetTodayZeroMSTimeStamp()); }
+
+std::int64_t TimeUtils::GetDayZeroMSTimeStamp(const DateTime& date) { return msOfUtcTicks(date.Date().UtcTicks()); }
+
+std::int32_t TimeUtils::GetDayZeroTimeStamp(const DateTime& date) { return seconds(GetDayZeroMSTimeStamp(date)); }
+
+std::int64_t TimeUtils::GetNextMSTimeStamp(const DateTime& date, int hour, int minute, int second) {
+    checkTimeOfDay(hour, minute, second);
+    const DateTime sameDay = date.Date().AddTicks(hour * DateTime::TicksPerHour + minute * DateTime::TicksPerMinute +
+                                                  second * DateTime::TicksPerSecond);
+    const std::int64_t sameDayUtc = sameDay.UtcTicks();
+    if (sameDayUtc > date.UtcTicks()) return msOfUtcTicks(sameDayUtc);
+    // The next calendar day, not 86400 s later: across a daylight-saving
+    // change the two differ by the change.
+    return msOfUtcTicks(sameDay.AddDays(1).UtcTicks());
+}
+
+DateTime TimeUtils::TimeStamp2UTC(std::int32_t s) { return MSTimeStamp2UTC(static_cast<std::int64_t>(s) * 1000); }
+
+DateTime TimeUtils::MSTimeStamp2UTC(std::int64_t ms) { return DateTime(utcTicksOfMS(ms), DateTimeKind::Utc); }
+
+DateTime TimeUtils::TimeStamp2Local(std::int32_t s) { return MSTimeStamp2Local(static_cast<std::int64_t>(s) * 1000); }
+
+DateTime TimeUtils::MSTimeStamp2Local(std::int64_t ms) { return DateTime::LocalFromUtcTicks(utcTicksOfMS(ms)); }
+
+DateTime TimeUtils::TimeStamp2Server(std::int32_t s) {
+    return MSTimeStamp2Server(static_cast<std::int64_t>(s) * 1000);
+}
+
+DateTime TimeUtils::MSTimeStamp2Server(std::int64_t ms) {
+    const auto zone = ServerTimezone();
+    return zone ? zone->FromUtcTicks(utcTicksOfMS(ms)) : MSTimeStamp2UTC(ms);
+}
+
+std::string TimeUtils::GetLocalTimeStr(std::string_view format, std::int32_t s) {
+    return TimeStamp2Local(secondsOrNow(s)).ToString(format);
+}
+
+std::string TimeUtils::GetLocalTimeStr(std::string_view format, std::int64_t ms) {
+    return GetLocalTimeStr(format, seconds(ms));
+}
+
+std::string TimeUtils::GetTimeStr(std::string_view format, std::int32_t s) {
+    return TimeStamp2UTC(secondsOrNow(s)).ToString(format);
+}
+
+std::string TimeUtils::GetTimeStr(std::string_view format, std::int64_t ms) { return GetTimeStr(format, seconds(ms)); }
+
+std::string TimeUtils::GetServerTimeStr(std::string_view format, std::int32_t s) {
+    return TimeStamp2Server(secondsOrNow(s)).ToString(format);
+}
+
+std::string TimeUtils::GetServerTimeStr(std::string_view format, std::int64_t ms) {
+    return GetServerTimeStr(format, seconds(ms));
+}
+
+std::int64_t TimeUtils::StartTicks() { return DateTime::Now().Ticks(); }
+
+std::int64_t TimeUtils::EndTicks(std::int64_t startTime, std::string_view msg) {
+    const std::int64_t now = StartTicks();
+    const double elapsedMS = static_cast<double>(now - startTime) / static_cast<double>(DateTime::TicksPerMillisecond);
+    Logger::Log::Debug(fmt::format("{} {}ms", msg, ToText(elapsedMS)));
+    return now;
+}
+
+} // namespace Tech::Vesk::Utils

@@ -1,0 +1,76 @@
+// GameDataPacket: the packet wire format.
+#include "lite/data/GameDataPacket.h"
+
+#include <fmt/format.h>
+
+#include "lite/core/TimeUtils.h"
+#include "lite/data/utils/DataUtils.h"
+#include "lite/data/utils/StringUtils.h"
+#include "lite/log/Log.h"
+
+namespace Tech::Vesk::Net {
+
+using Logger::Log;
+using Utils::DataUtils;
+
+GameDataPacket::GameDataPacket() {
+    // "Equal to the last time, add one" alone repeats a time as soon as three
+    // packets share a millisecond (t, t + 1, then t again); strictly greater
+    // than the last time keeps every time unique and increasing.
+    const std::int64_t now = Utils::TimeUtils::GetMSTimeStamp();
+    std::int64_t last = LastTime.load(std::memory_order_relaxed);
+    std::int64_t next = 0;
+    do {
+        next = now > last ? now : last + 1;
+    } while (!LastTime.compare_exchange_weak(last, next, std::memory_order_relaxed));
+    Time = next;
+}
+
+GameDataPacket::GameDataPacket(std::int32_t check, std::int64_t time, std::int32_t code, std::int32_t info,
+                               std::optional<std::vector<std::uint8_t>> data)
+    : Sign(check), Time(time), Code(code), Info(info), Data(std::move(data)) {}
+
+void GameDataPacket::SetStringData(std::string_view str) { Data = Utils::StringUtils::ToBytes(str); }
+
+std::optional<std::string> GameDataPacket::GetStringData() const {
+    if (!Data || Data->empty()) return std::nullopt;
+    return Utils::StringUtils::FromBytes(*Data);
+}
+
+void GameDataPacket::ToBytes(Utils::ByteOutputStream& stream) const {
+    DataUtils::Write(stream, DataSize(), false);
+    DataUtils::Write(stream, Sign, false);
+    DataUtils::Write(stream, Time, false);
+    DataUtils::Write(stream, Code, false);
+    DataUtils::Write(stream, Info, false);
+    if (Data) DataUtils::Write(stream, std::span<const std::uint8_t>(*Data));
+}
+
+std::vector<std::uint8_t> GameDataPacket::ToBytes() const {
+    Utils::ByteOutputStream stream(static_cast<std::size_t>(AllSize()));
+    ToBytes(stream);
+    return stream.Release();
+}
+
+std::optional<GameDataPacket> GameDataPacket::From(Data::ByteBuffer* buffer, bool autoRemove) {
+    if (!buffer || buffer->Size() < HEADER_SIZE) return std::nullopt;
+    const std::span<const std::uint8_t> bytes = buffer->Bytes();
+    std::int32_t pos = 0;
+    const std::int32_t n = DataUtils::ReadInt32(bytes, pos, false);
+    if (n < 0) {
+        Log::Error(fmt::format("Bad packet length {0}, {1} bytes dropped", n, buffer->Size()));
+        buffer->Clear();
+        return std::nullopt;
+    }
+    if (buffer->Size() - HEADER_SIZE < n) return std::nullopt;
+    GameDataPacket packet(0, 0, 0, 0, std::nullopt);
+    packet.Sign = DataUtils::ReadInt32(bytes, pos, false);
+    packet.Time = DataUtils::ReadInt64(bytes, pos, false);
+    packet.Code = DataUtils::ReadInt32(bytes, pos, false);
+    packet.Info = DataUtils::ReadInt32(bytes, pos, false);
+    packet.Data = DataUtils::ReadBytes(bytes, n, pos);
+    if (autoRemove) buffer->Remove(HEADER_SIZE + n);
+    return packet;
+}
+
+} // namespace Tech::Vesk::Net

@@ -1,0 +1,22 @@
+# Data formats: CSV tables, lines files, keyword tables, localisation, resource manifests, the byte buffer and game data packets.
+vesk_sources(
+  ByteBuffer.cpp
+  CSVData.cpp
+  CSVDataUtils.cpp
+  CompositeFormat.cpp
+  CsvReader.cpp
+  CsvWriter.cpp
+  GameDataPacket.cpp
+  I18nEngine.cpp
+  I18nParser.cpp
+  I18nTexts.cpp
+  KeywordTrie.cpp
+  KeywordsTable.cpp
+  LanguageType.cpp
+  LinesFile.cpp
+  Regex.cpp
+  ResInfo.cpp
+  ResInfoSet.cpp
+  WhiteSpace.cpp
+)
+include(${CMAKE_CURRENT_LIST_DIR}/utils/sources.cmake)

@@ -1,0 +1,64 @@
+#include "lite/persist/PropsSaveData.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "lite/log/Log.h"
+#include "lite/persist/PropsTextForms.h"
+
+namespace Tech::Vesk::Persist {
+
+using Logger::Log;
+
+PropsSaveData::PropsSaveData(TextSourcePtr source) : source_(std::move(source)) {
+    if (!source_) throw std::invalid_argument("PropsSaveData needs a text source, not null");
+}
+
+bool PropsSaveData::Has(std::string_view name) const { return source_->Has(name); }
+
+void PropsSaveData::SetValue(const std::string& name, const std::optional<std::string>& value) {
+    if (source_->Get(name) == value) return;
+    source_->Create(name, value);
+}
+
+void PropsSaveData::Delete(const std::string& name) { source_->Delete(name); }
+
+void PropsSaveData::SetInt(const std::string& name, std::int32_t value) { SetValue(name, fmt::format("{}", value)); }
+void PropsSaveData::SetLong(const std::string& name, std::int64_t value) { SetValue(name, fmt::format("{}", value)); }
+void PropsSaveData::SetFloat(const std::string& name, float value) { SetValue(name, PropsTextForms::FloatText(value)); }
+void PropsSaveData::SetDouble(const std::string& name, double value) {
+    SetValue(name, PropsTextForms::DoubleText(value));
+}
+void PropsSaveData::SetBool(const std::string& name, bool value) { SetValue(name, PropsTextForms::BoolText(value)); }
+void PropsSaveData::SetDecimal(const std::string& name, const Decimal& value) { SetValue(name, value.ToString()); }
+void PropsSaveData::SetByte(const std::string& name, std::uint8_t value) { SetValue(name, fmt::format("{}", value)); }
+void PropsSaveData::SetChar(const std::string& name, char16_t value) { SetValue(name, PropsTextForms::CharText(value)); }
+
+std::optional<std::string> PropsSaveData::GetString(const std::string& name) const { return source_->Get(name); }
+
+std::int32_t PropsSaveData::GetInt(const std::string& name) const {
+    return GetValue<std::int32_t>(name, PropsTextForms::ParseInt);
+}
+std::int64_t PropsSaveData::GetLong(const std::string& name) const {
+    return GetValue<std::int64_t>(name, PropsTextForms::ParseLong);
+}
+float PropsSaveData::GetFloat(const std::string& name) const { return GetValue<float>(name, PropsTextForms::ParseFloat); }
+double PropsSaveData::GetDouble(const std::string& name) const {
+    return GetValue<double>(name, PropsTextForms::ParseDouble);
+}
+bool PropsSaveData::GetBool(const std::string& name) const { return GetValue<bool>(name, PropsTextForms::ParseBool); }
+Decimal PropsSaveData::GetDecimal(const std::string& name) const { return GetValue<Decimal>(name, Decimal::Parse); }
+std::uint8_t PropsSaveData::GetByte(const std::string& name) const {
+    return GetValue<std::uint8_t>(name, PropsTextForms::ParseByte);
+}
+char16_t PropsSaveData::GetChar(const std::string& name) const {
+    return GetValue<char16_t>(name, PropsTextForms::ParseChar);
+}
+
+void PropsSaveData::logConversionError(const std::string& name, const std::string& text, const std::string& typeName,
+                                       const std::exception_ptr& error) {
+    Log::Error(fmt::format("Cannot convert property {0} from \"{1}\" to {2}", name, text, typeName), error);
+}
+
+} // namespace Tech::Vesk::Persist

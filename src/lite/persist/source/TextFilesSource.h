@@ -1,0 +1,48 @@
+#pragma once
+// TextFilesSource: every name is one data file in a save directory. All
+// files are loaded when the source is created; reads are answered from
+// memory, and every change is sent to the save queue, which writes or
+// deletes the file on its worker thread. A name must be a plain file name
+// (no "/", "\" or NUL, not "." or ".."): anything else is refused, so no
+// name reaches outside the save directory.
+//
+//   auto source = std::make_shared<TextFilesSource>(dir, key);
+//   source->Create("level", "5");          // visible to Get at once
+//   while (!DataPersistManager::IsCompleted()) ...
+
+#include <string>
+
+#include "lite/persist/PersistUtils.h"
+#include "lite/persist/source/ATextSource.h"
+
+namespace Tech::Vesk::Persist::Source {
+
+/// A text source backed by one data file per name.
+class TextFilesSource : public ATextSource {
+public:
+    /// Creates the directory when missing and loads every file directly in
+    /// it (a file that does not decode is left out, with its error line).
+    TextFilesSource(std::string path, Utils::DataKey key);
+
+    /// The save directory; fixed at construction.
+    const std::string& SavePath() const { return savePath_; }
+    /// The data key of every file; none stores plain text.
+    const Utils::DataKey& Key() const { return key_; }
+
+    /// None text logs "Save data is null :　" + name (U+3000 after the colon)
+    /// and changes nothing; else sets the entry and queues its write.
+    void Create(const std::string& name, const std::optional<std::string>& text) override;
+    /// As Create for a name that is present; a missing name is ignored.
+    void Update(const std::string& name, const std::optional<std::string>& text) override;
+    /// Removes the entry and queues the deletion of its file (also when absent).
+    void Delete(const std::string& name) override;
+
+private:
+    bool acceptsName(const std::string& name) const;
+    void load();
+
+    std::string savePath_;
+    Utils::DataKey key_;
+};
+
+} // namespace Tech::Vesk::Persist::Source

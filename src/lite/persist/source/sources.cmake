@@ -1,0 +1,7 @@
+# Text sources: one data file per name, and their save tasks.
+vesk_sources(
+  ATextSource.cpp
+  TextDataSaveTask.cpp
+  TextFileDeleteTask.cpp
+  TextFilesSource.cpp
+)

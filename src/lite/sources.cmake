@@ -1,0 +1,6 @@
+include(${CMAKE_CURRENT_LIST_DIR}/client_utils/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/core/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/data/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/log/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/msg/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/persist/sources.cmake)

@@ -1,9 +1,0 @@
-#include "msg/IMsgHandler.h"
-
-#include "core/TypeName.h"
-
-namespace Tech::Vesk::Msg {
-
-std::string IMsgHandler::ToString() const { return QualifiedTypeNameOf(*this); }
-
-} // namespace Tech::Vesk::Msg

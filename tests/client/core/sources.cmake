@@ -1,0 +1,12 @@
+vesk_tests(
+  AsyncActionSetTest.cpp
+  AsyncOperationTest.cpp
+  FrameBusTest.cpp
+  GameCmdBusTest.cpp
+  GameTimeTest.cpp
+  IPosTest.cpp
+  MainThreadCallbackTest.cpp
+  TaskTest.cpp
+  VeskEngineTest.cpp
+  VeskPluginsTest.cpp
+)

@@ -1,0 +1,79 @@
+#include "client/entity/AOnFrameCom.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "common/VeskEngineFixture.h"
+#include "client/entity/GameEntity.h"
+
+namespace Tech::Vesk::Client::Entity {
+namespace {
+
+// Counts its frames; can deactivate itself when its entity goes.
+class TickCom : public AOnFrameCom {
+public:
+    float OnFrame() override {
+        ++frames;
+        return 0.0f;
+    }
+    void OnDestroy() override {
+        if (deactivateOnDestroy) SetActive(false);
+    }
+    int frames = 0;
+    bool deactivateOnDestroy = false;
+};
+
+class AOnFrameComTest : public Testing::VeskEngineFixture {};
+
+TEST_F(AOnFrameComTest, ActiveRegistersWithTheFrameScheduler) {
+    auto entity = GameEntity::Create("e1");
+    auto tick = entity->NewCom<TickCom>();
+    EXPECT_FALSE(tick->Active());
+    StepFrames(2);
+    EXPECT_EQ(tick->frames, 0);
+
+    tick->SetActive(true);
+    EXPECT_TRUE(tick->Active());
+    StepFrames(3);
+    EXPECT_EQ(tick->frames, 3);
+
+    tick->SetActive(false);
+    EXPECT_TRUE(tick->Active()) << "a removal applies at the start of the next pass";
+    StepFrames(2);
+    EXPECT_FALSE(tick->Active());
+    EXPECT_EQ(tick->frames, 3);
+}
+
+TEST_F(AOnFrameComTest, DestroyingTheEntityLeavesTheComponentActiveUnlessItStopsItself) {
+    auto entity = GameEntity::Create("e1");
+    auto kept = entity->NewCom<TickCom>();
+    auto stopping = entity->NewCom<TickCom>();
+    stopping->deactivateOnDestroy = true;
+    kept->SetActive(true);
+    stopping->SetActive(true);
+    StepFrames(1);
+
+    entity->Destroy();
+    std::weak_ptr<TickCom> watch = kept;
+    kept.reset();
+    StepFrames(2);
+    auto alive = watch.lock();
+    ASSERT_NE(alive, nullptr) << "the scheduler holds an active component strongly";
+    EXPECT_TRUE(alive->Active());
+    EXPECT_EQ(alive->frames, 3);
+    EXPECT_FALSE(stopping->Active());
+    EXPECT_EQ(stopping->frames, 1);
+}
+
+TEST_F(AOnFrameComTest, ActivatingAComponentThatNoSharedPointerHoldsThrows) {
+    TickCom onStack;
+    EXPECT_THROW(onStack.SetActive(true), std::logic_error);
+    EXPECT_FALSE(onStack.Active());
+    onStack.SetActive(false); // nothing to remove, no failure
+    EXPECT_FALSE(onStack.Active());
+}
+
+} // namespace
+} // namespace Tech::Vesk::Client::Entity

@@ -1,0 +1,6 @@
+vesk_tests(
+  AOnFrameComTest.cpp
+  EntityTestComs.cpp
+  GameEntitiesTest.cpp
+  GameEntityTest.cpp
+)

@@ -1,4 +1,0 @@
-vesk_tests(LITE
-  ZipUtilsTest.cpp
-  ZipUnzipTest.cpp
-)

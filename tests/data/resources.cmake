@@ -1,6 +1,0 @@
-vesk_tests(LITE
-  ResInfoTest.cpp
-  ResInfoSetTest.cpp
-  ByteBufferTest.cpp
-  GameDataPacketTest.cpp
-)

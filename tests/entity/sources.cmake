@@ -1,6 +1,0 @@
-vesk_tests(CLIENT
-  EntityTestComs.cpp
-  GameEntityTest.cpp
-  GameEntitiesTest.cpp
-  AOnFrameComTest.cpp
-)

@@ -1,0 +1,4 @@
+vesk_tests(
+  ZipUnzipTest.cpp
+  ZipUtilsTest.cpp
+)

@@ -1,0 +1,171 @@
+#include "lite/core/EventSource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+
+namespace Tech::Vesk {
+namespace {
+
+using Logger::VeskLogType;
+using Testing::LogCapture;
+
+// A listener that records its calls and runs an optional reaction.
+struct Listener {
+    std::string name;
+    std::vector<std::string>* journal;
+    std::function<void()> react;
+    void On(int v) {
+        journal->push_back(name + std::to_string(v));
+        if (react) react();
+    }
+    Delegate<void(int)> handler() { return Delegate<void(int)>::Bind<&Listener::On>(this); }
+};
+
+class EventSourceTest : public ::testing::Test {
+protected:
+    std::vector<std::string> journal;
+    Listener a{"a", &journal, {}};
+    Listener b{"b", &journal, {}};
+    Listener c{"c", &journal, {}};
+    EventSource<int> source;
+
+    std::vector<std::string> send(int v) {
+        journal.clear();
+        source.Send(v);
+        return journal;
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(EventSourceTest, SameListenerRegistersOnceAndOneRemovalRemovesIt) {
+    EXPECT_FALSE(source.Active());
+    source.AddListener(nullptr);
+    EXPECT_FALSE(source.Active());
+    source.AddListener(a.handler());
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    EXPECT_TRUE(source.Active());
+    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
+
+    source.RemoveListener(a.handler());
+    EXPECT_EQ(send(2), Calls{"b2"});
+    source.RemoveListener(b.handler());
+    EXPECT_FALSE(source.Active());
+}
+
+TEST_F(EventSourceTest, ListenerRemovingItselfIsCalledInThatSendOnly) {
+    a.react = [&] { source.RemoveListener(a.handler()); };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
+    EXPECT_EQ(send(2), Calls{"b2"});
+}
+
+TEST_F(EventSourceTest, RemovalOfALaterListenerTakesEffectAfterTheSend) {
+    a.react = [&] { source.RemoveListener(b.handler()); };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
+    EXPECT_EQ(send(2), Calls{"a2"});
+}
+
+TEST_F(EventSourceTest, ListenerAddedDuringASendIsFirstCalledByTheNext) {
+    a.react = [&] { source.AddListener(c.handler()); };
+    source.AddListener(a.handler());
+    EXPECT_EQ(send(1), Calls{"a1"});
+    EXPECT_EQ(send(2), (Calls{"a2", "c2"}));
+}
+
+TEST_F(EventSourceTest, QueuedChangesApplyInOrder) {
+    a.react = [&] {
+        source.RemoveListener(b.handler());
+        source.AddListener(b.handler()); // removed, then added back: stays
+        source.AddListener(c.handler());
+        source.RemoveListener(c.handler()); // added, then removed: absent
+    };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    send(1);
+    a.react = nullptr;
+    EXPECT_EQ(send(2), (Calls{"a2", "b2"}));
+}
+
+TEST_F(EventSourceTest, ClearInsideAListenerLetsTheSendFinishThenEmpties) {
+    a.react = [&] {
+        source.AddListener(c.handler()); // discarded by the clear
+        source.Clear();
+    };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
+    EXPECT_FALSE(source.Active());
+    EXPECT_EQ(send(2), Calls{});
+
+    source.AddListener(b.handler()); // idle again: changes apply at once
+    EXPECT_EQ(send(3), Calls{"b3"});
+}
+
+TEST_F(EventSourceTest, FailingListenerIsLoggedAndTheOthersStillRun) {
+    LogCapture capture;
+    b.react = [] { throw std::runtime_error("listener failed"); };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    source.AddListener(c.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "b1", "c1"}));
+    auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, VeskLogType::Error);
+    EXPECT_EQ(records[0].message, "Send Event Error");
+    EXPECT_EQ(records[0].exceptionMessage, "listener failed");
+}
+
+TEST_F(EventSourceTest, NestedSendAppliesQueuedChangesOnlyWhenTheOutermostSendEnds) {
+    int depth = 0;
+    a.react = [&] {
+        if (depth++ > 0) return;
+        source.RemoveListener(b.handler());
+        source.AddListener(c.handler());
+        source.Send(9); // nested: b is still there and c not yet
+        journal.push_back("nested-end");
+    };
+    source.AddListener(a.handler());
+    source.AddListener(b.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "a9", "b9", "nested-end", "b1"}));
+    EXPECT_EQ(send(2), (Calls{"a2", "c2"}));
+}
+
+TEST(EventSource, CarriesZeroToFourArguments) {
+    std::string got;
+    EventSource<> none;
+    none.AddListener([&] { got += "none;"; });
+    none.Send();
+
+    EventSource<int, std::string, bool, double> four;
+    four.AddListener([&](int i, std::string s, bool f, double d) {
+        got += std::to_string(i) + s + (f ? "T" : "F") + std::to_string(static_cast<int>(d * 2));
+    });
+    four.Send(3, "x", true, 1.5);
+    EXPECT_EQ(got, "none;3xT3");
+}
+
+TEST(EventSource, IsUsableThroughItsInterface) {
+    EventSource<int> source;
+    int calls = 0;
+    source.AddListener([&](int) { ++calls; });
+    IEventSource& view = source;
+    EXPECT_TRUE(view.Active());
+    view.Clear();
+    EXPECT_FALSE(view.Active());
+    source.Send(1);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+} // namespace Tech::Vesk

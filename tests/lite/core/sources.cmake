@@ -1,0 +1,16 @@
+vesk_tests(
+  CallbackListTest.cpp
+  DeferActionTest.cpp
+  DelegateTest.cpp
+  DestroyableObjectTest.cpp
+  EventSourceTest.cpp
+  ExceptionTest.cpp
+  SafeCallTest.cpp
+  ScalableListTest.cpp
+  TimeUtilsDateTimeTest.cpp
+  TimeUtilsFormatTest.cpp
+  TimeUtilsLocalZoneTest.cpp
+  TimeUtilsTest.cpp
+  TypeNameTest.cpp
+  TypeRegistryTest.cpp
+)

@@ -1,0 +1,14 @@
+vesk_tests(
+  ByteBufferTest.cpp
+  CSVDataTest.cpp
+  CSVDataUtilsTest.cpp
+  CsvReaderTest.cpp
+  GameDataPacketTest.cpp
+  I18nEngineTest.cpp
+  I18nParserTest.cpp
+  KeywordsTableTest.cpp
+  LinesFileTest.cpp
+  ResInfoSetTest.cpp
+  ResInfoTest.cpp
+)
+include(${CMAKE_CURRENT_LIST_DIR}/utils/sources.cmake)

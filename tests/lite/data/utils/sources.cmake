@@ -1,0 +1,14 @@
+vesk_tests(
+  Base64Test.cpp
+  ByteOutputStreamTest.cpp
+  DataObjectsTest.cpp
+  DataUtilsBinaryTest.cpp
+  DataUtilsCodecTest.cpp
+  IORetryTest.cpp
+  IOUtilsDirsTest.cpp
+  IOUtilsFilesTest.cpp
+  IOUtilsPathsTest.cpp
+  LangUtilsPropertyTest.cpp
+  LangUtilsTest.cpp
+  StringUtilsTest.cpp
+)

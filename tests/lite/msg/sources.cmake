@@ -1,0 +1,5 @@
+vesk_tests(
+  MsgBusTest.cpp
+  MsgDataTest.cpp
+  MsgDispatcherTest.cpp
+)

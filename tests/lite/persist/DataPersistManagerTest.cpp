@@ -1,0 +1,198 @@
+#include "lite/persist/DataPersistManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "lite/core/TimeUtils.h"
+#include "lite/persist/PersistTestSupport.h"
+#include "lite/persist/source/TextFileDeleteTask.h"
+#include "lite/persist/source/TextFilesSource.h"
+
+namespace Tech::Vesk::Persist {
+namespace {
+
+using Logger::VeskLogType;
+using Testing::BlockingTask;
+using Testing::LogCapture;
+using Testing::RecordingTask;
+using Testing::RunLog;
+using Testing::WaitForSaves;
+
+std::shared_ptr<RecordingTask> task(RunLog& log, const std::string& name, const std::string& payload) {
+    return std::make_shared<RecordingTask>(log, name, payload);
+}
+
+struct CoalesceCase {
+    std::string queued;              // tasks as "<name><payload>", e.g. "A1"
+    std::vector<std::string> ran;    // what runs, as "<name>:<payload>"
+};
+
+void PrintTo(const CoalesceCase& c, std::ostream* os) { *os << c.queued; }
+
+class SaveQueueCoalescing : public ::testing::TestWithParam<CoalesceCase> {};
+
+// Tasks queued during a pause are drained by one worker after Restart, so
+// the whole queue is coalesced as it stands.
+TEST_P(SaveQueueCoalescing, RunsOnlyTheLastOfNeighbouringTasksOfOneName) {
+    RunLog log;
+    DataPersistManager::Pause(60000);
+    for (std::size_t i = 0; i + 1 < GetParam().queued.size(); i += 2)
+        DataPersistManager::Append(
+            task(log, GetParam().queued.substr(i, 1), GetParam().queued.substr(i + 1, 1)));
+    EXPECT_FALSE(DataPersistManager::Runing());
+    DataPersistManager::Restart();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), GetParam().ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SaveQueueCoalescing,
+                         ::testing::Values(CoalesceCase{"A1A2B1A3", {"A:2", "B:1", "A:3"}},
+                                           CoalesceCase{"A1B1A2", {"A:1", "B:1", "A:2"}},
+                                           CoalesceCase{"A1A2A3", {"A:3"}},
+                                           CoalesceCase{"a1A2", {"a:1", "A:2"}},
+                                           CoalesceCase{"A1B1B2C1C2C3A2", {"A:1", "B:2", "C:3", "A:2"}}));
+
+TEST(SaveQueue, HundredWritesOfOneNameWhileTheWorkerIsBusyRunOnce) {
+    RunLog log;
+    auto gate = std::make_shared<BlockingTask>();
+    DataPersistManager::Append(gate);
+    ASSERT_TRUE(gate->WaitStarted());
+    for (int i = 0; i < 100; ++i) DataPersistManager::Append(task(log, "level", std::to_string(i)));
+    gate->Release();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), std::vector<std::string>{"level:99"});
+}
+
+TEST(SaveQueue, FirstTakesTheCoalescedHeadAndNullWhenEmpty) {
+    RunLog log;
+    DataPersistManager::Pause(60000);
+    DataPersistManager::Append(task(log, "A", "1"));
+    DataPersistManager::Append(task(log, "A", "2"));
+    DataPersistManager::Append(task(log, "B", "1"));
+    const std::shared_ptr<IPersistTask> first = DataPersistManager::First();
+    ASSERT_NE(first, nullptr);
+    first->Execute();
+    EXPECT_EQ(log.Entries(), std::vector<std::string>{"A:2"});
+    EXPECT_EQ(DataPersistManager::First()->Name(), "B");
+    EXPECT_EQ(DataPersistManager::First(), nullptr);
+}
+
+TEST(SaveQueue, AFailingTaskIsLoggedAndTheNextOnesStillRun) {
+    LogCapture capture;
+    RunLog log;
+    DataPersistManager::Pause(60000);
+    DataPersistManager::Append(std::make_shared<RecordingTask>(log, "A", "1", "disk full"));
+    DataPersistManager::Append(task(log, "B", "1"));
+    DataPersistManager::Append(task(log, "C", "1"));
+    DataPersistManager::Restart();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"B:1", "C:1"}));
+    const auto records = capture.records();
+    const auto error = std::find_if(records.begin(), records.end(),
+                                    [](const auto& r) { return r.type == VeskLogType::Error; });
+    ASSERT_NE(error, records.end());
+    EXPECT_EQ(error->message, "Save data error, name=A, message=disk full");
+    EXPECT_EQ(error->exceptionMessage, "disk full");
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 1);
+}
+
+TEST(SaveQueue, IsCompletedFollowsTheWorker) {
+    RunLog log;
+    EXPECT_TRUE(DataPersistManager::IsCompleted());
+    auto gate = std::make_shared<BlockingTask>();
+    DataPersistManager::Append(gate);
+    EXPECT_FALSE(DataPersistManager::IsCompleted());
+    EXPECT_TRUE(DataPersistManager::Runing());
+    ASSERT_TRUE(gate->WaitStarted());
+    // The queue is empty now, but the worker is still writing.
+    EXPECT_FALSE(DataPersistManager::IsCompleted());
+    gate->Release();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_FALSE(DataPersistManager::Runing());
+    // A new Append after the worker ended starts a new one.
+    DataPersistManager::Append(task(log, "A", "1"));
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), std::vector<std::string>{"A:1"});
+}
+
+TEST(SaveQueue, NullTaskIsIgnored) {
+    DataPersistManager::Append(nullptr);
+    EXPECT_FALSE(DataPersistManager::Runing());
+    EXPECT_TRUE(DataPersistManager::IsCompleted());
+}
+
+TEST(SaveQueuePause, TasksWaitUntilRestart) {
+    LogCapture capture;
+    RunLog log;
+    const std::int64_t before = Utils::TimeUtils::GetMSTimeStamp();
+    DataPersistManager::Pause(5000);
+    EXPECT_GE(DataPersistManager::PauseTime(), before + 5000);
+    DataPersistManager::Append(task(log, "A", "1"));
+    EXPECT_FALSE(DataPersistManager::Runing());
+    EXPECT_FALSE(DataPersistManager::IsCompleted());
+    DataPersistManager::Restart();
+    EXPECT_EQ(DataPersistManager::PauseTime(), 0);
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), std::vector<std::string>{"A:1"});
+    EXPECT_EQ(capture.messages(VeskLogType::Info),
+              (std::vector<std::string>{"DataPersistManager into pause state",
+                                        "DataPersistManager exit from pause state"}));
+}
+
+TEST(SaveQueuePause, RestartWithoutAPauseDoesNothing) {
+    LogCapture capture;
+    DataPersistManager::Restart();
+    EXPECT_EQ(capture.Count(), 0);
+    EXPECT_EQ(DataPersistManager::PauseTime(), 0);
+}
+
+TEST(SaveQueuePause, AnAppendAfterTheWindowStartsTheWorkerAndClearsThePause) {
+    RunLog log;
+    DataPersistManager::Pause();
+    DataPersistManager::Append(task(log, "A", "1"));
+    EXPECT_FALSE(DataPersistManager::Runing());
+    // Move the clock past the 10 s window instead of waiting for it.
+    Utils::TimeUtils::AdjustMSTime(Utils::TimeUtils::GetMSTimeStamp() + 10001);
+    DataPersistManager::Append(task(log, "B", "1"));
+    EXPECT_EQ(DataPersistManager::PauseTime(), 0);
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"A:1", "B:1"}));
+}
+
+TEST(SaveQueuePause, ARunningWorkerDrainsTasksAppendedDuringAPause) {
+    RunLog log;
+    auto gate = std::make_shared<BlockingTask>();
+    DataPersistManager::Append(gate);
+    ASSERT_TRUE(gate->WaitStarted());
+    DataPersistManager::Pause(60000);
+    DataPersistManager::Append(task(log, "A", "1"));
+    gate->Release();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), std::vector<std::string>{"A:1"});
+    EXPECT_GT(DataPersistManager::PauseTime(), 0);
+}
+
+class DeleteTask : public Testing::SaveDirTest {};
+
+TEST_F(DeleteTask, DeletesTheFileAndLogsTheDebugLine) {
+    Source::TextFilesSource source(root.string(), std::nullopt);
+    put("old", "x");
+    LogCapture capture;
+    Source::TextFileDeleteTask(source, "old").Execute();
+    EXPECT_FALSE(exists("old"));
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"X -> " + at("old")});
+}
+
+TEST_F(DeleteTask, AMissingFileDoesNothingAndLogsNothing) {
+    Source::TextFilesSource source(root.string(), std::nullopt);
+    LogCapture capture;
+    Source::TextFileDeleteTask(source, "missing").Execute();
+    EXPECT_EQ(capture.Count(), 0);
+}
+
+} // namespace
+} // namespace Tech::Vesk::Persist

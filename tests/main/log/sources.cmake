@@ -1,0 +1,4 @@
+vesk_tests(
+  LogExtensionTest.cpp
+  LogHelperTest.cpp
+)

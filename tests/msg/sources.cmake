@@ -1,9 +1,0 @@
-vesk_tests(LITE
-  MsgDataTest.cpp
-  MsgDispatcherTest.cpp
-  MsgBusTest.cpp
-)
-
-vesk_tests(CLIENT
-  VeskLiteExtensionTest.cpp
-)

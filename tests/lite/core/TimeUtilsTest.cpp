@@ -260,6 +260,16 @@ TEST(TimeUtils, SecondsPast2038StayRight) {
     TimeUtils::TIME_MS_OFFSET = 0;
 }
 
+// The unit of a time text's timestamp is part of its type: a bare number,
+// time_t among them, names no unit and does not compile.
+template <class T>
+concept TimeTextTakes = requires(T stamp) { TimeUtils::GetTimeStr(TimeUtils::FMT_DATE, stamp); };
+static_assert(!TimeTextTakes<std::time_t>);
+static_assert(!TimeTextTakes<std::int32_t>);
+static_assert(!TimeTextTakes<std::int64_t>);
+static_assert(TimeTextTakes<std::chrono::seconds>);
+static_assert(TimeTextTakes<std::chrono::milliseconds>);
+
 TEST(TimeUtils, TimePatternsKnowSixFieldsAndCopyEverythingElse) {
     using namespace std::chrono_literals;
     const std::chrono::seconds morning{UtcMS(2024, 3, 5, 7, 8, 9) / 1000};

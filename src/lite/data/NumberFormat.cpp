@@ -546,48 +546,48 @@ std::string formatCustom(Number& n, std::string_view format) {
 // ---------------------------------------------------------------------------
 
 std::string formatIntegerNumber(bool negative, std::uint64_t magnitude, std::uint64_t bits, std::string_view format) {
-    const Specifier spec = parseSpecifier(format);
-    const char letter = upper(spec.letter);
-    if ((letter == 'G' && spec.precision < 1) || letter == 'D' || letter == 'R') {
+    const Specifier specifier = parseSpecifier(format);
+    const char letter = upper(specifier.letter);
+    if ((letter == 'G' && specifier.precision < 1) || letter == 'D' || letter == 'R') {
         std::string digits = std::to_string(magnitude);
-        if (letter == 'D' && static_cast<int>(digits.size()) < spec.precision)
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        if (letter == 'D' && static_cast<int>(digits.size()) < specifier.precision)
+            digits.insert(0, static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
         return negative ? "-" + digits : digits;
     }
     if (letter == 'X') {
-        const char* hex = spec.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        const char* hex = specifier.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
         std::string digits;
         do {
             digits.insert(digits.begin(), hex[bits & 0xF]);
             bits >>= 4;
         } while (bits != 0);
-        if (static_cast<int>(digits.size()) < spec.precision)
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < specifier.precision)
+            digits.insert(0, static_cast<std::size_t>(specifier.precision) - digits.size(), '0');
         return digits;
     }
     Number n = integerNumber(negative, magnitude);
-    if (spec.letter == 0) return formatCustom(n, format);
-    return formatStandard(n, spec.letter, spec.precision);
+    if (specifier.letter == 0) return formatCustom(n, format);
+    return formatStandard(n, specifier.letter, specifier.precision);
 }
 
 template <class F>
 std::string formatFloating(F value, std::string_view format, int generalDigits) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    const Specifier spec = parseSpecifier(format);
-    if (spec.letter == 0) {
+    const Specifier specifier = parseSpecifier(format);
+    if (specifier.letter == 0) {
         Number n = significantNumber(static_cast<double>(value), generalDigits);
         return formatCustom(n, format);
     }
-    const char letter = upper(spec.letter);
-    if (letter == 'R' || (letter == 'G' && spec.precision < 1)) {
+    const char letter = upper(specifier.letter);
+    if (letter == 'R' || (letter == 'G' && specifier.precision < 1)) {
         Number n = shortestNumber(value);
         const int maxDigits = std::max(static_cast<int>(n.digits.size()), generalDigits);
-        return formatStandard(n, spec.letter == 'r' || spec.letter == 'g' ? 'g' : 'G', maxDigits);
+        return formatStandard(n, specifier.letter == 'r' || specifier.letter == 'g' ? 'g' : 'G', maxDigits);
     }
     if (letter == 'D' || letter == 'X') badSpecifier();
     Number n = exactNumber(static_cast<double>(value));
-    return formatStandard(n, spec.letter, spec.precision);
+    return formatStandard(n, specifier.letter, specifier.precision);
 }
 
 } // namespace

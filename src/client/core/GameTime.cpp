@@ -34,7 +34,7 @@ std::int64_t GameTime::GetUniqueMSTimeStamp() {
     return t;
 }
 
-std::int32_t GameTime::GetTimeStamp() { return static_cast<std::int32_t>(GetMSTimeStamp() / 1000); }
+std::int64_t GameTime::GetTimeStamp() { return GetMSTimeStamp() / 1000; }
 
 std::int64_t GameTime::GetTodayZeroMSTimeStamp() {
     return TimeUtils::GetDayZeroMSTimeStamp(TimeUtils::MSTimeStamp2Local(GetMSTimeStamp()));

@@ -26,7 +26,7 @@ public:
     /// than the one before (two calls within one ms give t and t + 1).
     static std::int64_t GetUniqueMSTimeStamp();
     /// GetMSTimeStamp() / 1000.
-    static std::int32_t GetTimeStamp();
+    static std::int64_t GetTimeStamp();
     /// Unix ms of the start of today in the local zone, on this clock.
     static std::int64_t GetTodayZeroMSTimeStamp();
     /// Unix ms of the start of tomorrow in the local zone.

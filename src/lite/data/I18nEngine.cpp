@@ -40,6 +40,12 @@ std::optional<std::string> I18nEngine::GetText(LanguageType lang, std::string_vi
 
 std::optional<std::string> I18nEngine::GetText(LanguageType lang, std::string_view name,
                                                std::span<const std::string> param) {
+    const std::vector<FormatArg> items(param.begin(), param.end());
+    return GetText(lang, name, std::span<const FormatArg>(items));
+}
+
+std::optional<std::string> I18nEngine::GetText(LanguageType lang, std::string_view name,
+                                               std::span<const FormatArg> param) {
     std::optional<std::string> format = GetText(lang, name);
     if (!format) return std::nullopt;
     try {

@@ -6,6 +6,7 @@ vesk_sources(
   CompositeFormat.cpp
   CsvReader.cpp
   CsvWriter.cpp
+  FormatArg.cpp
   GameDataPacket.cpp
   I18nEngine.cpp
   I18nParser.cpp
@@ -14,6 +15,7 @@ vesk_sources(
   KeywordsTable.cpp
   LanguageType.cpp
   LinesFile.cpp
+  NumberFormat.cpp
   Regex.cpp
   ResInfo.cpp
   ResInfoSet.cpp

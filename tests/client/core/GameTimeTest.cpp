@@ -85,6 +85,12 @@ TEST_F(GameTimeTest, UniqueStampsNeverRepeat) {
     EXPECT_EQ(GameTime::LastMSTimeStamp(), t + 251);
 }
 
+TEST_F(GameTimeTest, SecondsPast2038StayRight) {
+    const std::int64_t t = UtcMS(2040, 1, 1);
+    GameTime::Adjust(t, 0, true);
+    EXPECT_EQ(GameTime::GetTimeStamp(), t / 1000);
+}
+
 struct DriftCase {
     std::int64_t drift;  // ms, new base minus old
     bool force;

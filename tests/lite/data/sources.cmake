@@ -2,12 +2,14 @@ vesk_tests(
   ByteBufferTest.cpp
   CSVDataTest.cpp
   CSVDataUtilsTest.cpp
+  CompositeFormatTest.cpp
   CsvReaderTest.cpp
   GameDataPacketTest.cpp
   I18nEngineTest.cpp
   I18nParserTest.cpp
   KeywordsTableTest.cpp
   LinesFileTest.cpp
+  NumberFormatTest.cpp
   ResInfoSetTest.cpp
   ResInfoTest.cpp
 )

@@ -61,13 +61,13 @@ public:
     static std::int64_t FileSize(const std::string& filename);
     /// Creation time (the older of change and write time where the file
     /// system keeps no birth time); -1 for "" or a missing file.
-    static std::int32_t FileCreateTime(const std::string& filename);
+    static std::int64_t FileCreateTime(const std::string& filename);
     /// Last write time; -1 for "" or a missing file.
-    static std::int32_t FileModifyTime(const std::string& filename);
+    static std::int64_t FileModifyTime(const std::string& filename);
     /// Creation time of a directory; -1 for "" or a missing directory.
-    static std::int32_t DirCreateTime(const std::string& dir);
+    static std::int64_t DirCreateTime(const std::string& dir);
     /// Last write time of a directory; -1 for "" or a missing directory.
-    static std::int32_t DirModifyTime(const std::string& dir);
+    static std::int64_t DirModifyTime(const std::string& dir);
     /// Full names of the files whose names match `pattern` ("*" any run,
     /// "?" one character), in listing order, each directory's files before
     /// those of its subdirectories (all of them, depth first, when

@@ -4,8 +4,10 @@ vesk_sources(
   ByteOutputStream.cpp
   DataUtils.cpp
   DataUtilsDigest.cpp
+  Digests.cpp
   FileOps.cpp
   IORetry.cpp
+  IOUtilsChunks.cpp
   IOUtilsDirs.cpp
   IOUtilsFiles.cpp
   IOUtilsPaths.cpp

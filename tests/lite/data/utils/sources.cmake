@@ -4,7 +4,9 @@ vesk_tests(
   DataObjectsTest.cpp
   DataUtilsBinaryTest.cpp
   DataUtilsCodecTest.cpp
+  DigestsTest.cpp
   IORetryTest.cpp
+  IOUtilsChunksTest.cpp
   IOUtilsDirsTest.cpp
   IOUtilsFilesTest.cpp
   IOUtilsPathsTest.cpp

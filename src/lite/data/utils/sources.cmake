@@ -1,6 +1,7 @@
 # Binary, string and number helpers; the file-system facade.
 vesk_sources(
   Base64.cpp
+  BoundedJson.cpp
   ByteOutputStream.cpp
   DataUtils.cpp
   DataUtilsDigest.cpp

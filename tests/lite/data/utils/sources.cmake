@@ -1,5 +1,6 @@
 vesk_tests(
   Base64Test.cpp
+  BoundedJsonTest.cpp
   ByteOutputStreamTest.cpp
   DataObjectsTest.cpp
   DataUtilsBinaryTest.cpp

@@ -60,7 +60,7 @@ TEST_F(ZipUnzip, MissingFileOrNoBytesAreLoggedAndExtractNothing) {
     ZipUtils::Unzip(Bytes{}, "out");
     EXPECT_EQ(log.messages(VeskLogType::Error),
               (std::vector<std::string>{"Cannot find zip file : none.zip", "Bad zip data : ",
-                                        "Bad zip data : byte[]"}));
+                                        "Bad zip data : Byte[]"}));
     EXPECT_FALSE(fs::exists(root / "out"));
 }
 

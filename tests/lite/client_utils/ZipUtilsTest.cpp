@@ -97,12 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipUtilsCreate, WritesNoDebugLineWhileDebugIsDisabled) {
     LogCapture log;
+    const bool wasEnabled = Log::DebugEnabled();
     Log::SetDebugEnabled(false);
     ZipUtils::Create([](ZipArchive* zip) {
         ZipUtils::Add(zip, "a", "xyz");
         ZipUtils::ReadBin(zip, "a");
         ZipUtils::Move(zip, "a", "b");
     });
+    Log::SetDebugEnabled(wasEnabled);
     EXPECT_EQ(log.Count(), 0);
 }
 
@@ -228,6 +230,7 @@ TEST(ZipUtilsEntries, MoveAndDeleteWriteTheirDebugLines) {
         ZipUtils::Delete(zip, "missing");
     });
     const auto lines = log.messages(VeskLogType::Debug);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
               (std::vector<std::string>{"[Zip] Copy entity a to c", "[Zip] Delete entity a", "[Zip] Delete entity b"}));
 }
@@ -319,7 +322,7 @@ TEST_F(ZipUtilsFiles, AddFileStoresTheFileAndReplacesTheEntry) {
 
 struct DirCase {
     const char* name;
-    std::string dir;
+    std::string dir; ///< "{root}" stands for the test directory's absolute name
     std::string prefix;
     Entries entries;
 };
@@ -331,8 +334,10 @@ class ZipUtilsAddDir : public Testing::IOTestDir, public ::testing::WithParamInt
 TEST_P(ZipUtilsAddDir, StoresEveryFileUnderPrefixAndRelativePath) {
     put("assets/a.txt", "A");
     put("assets/sub/deeper/b.txt", "B");
+    std::string dir = GetParam().dir;
+    if (dir.starts_with("{root}")) dir.replace(0, 6, root.string());
     const Bytes bytes = ZipUtils::Create(MakeRawZip({{GetParam().prefix + "a.txt", "old"}}),
-                                         [](ZipArchive* zip) { ZipUtils::AddDir(zip, GetParam().dir, GetParam().prefix); });
+                                         [&dir](ZipArchive* zip) { ZipUtils::AddDir(zip, dir, GetParam().prefix); });
     EXPECT_EQ(ReadRawZip(bytes), GetParam().entries);
 }
 
@@ -340,7 +345,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ZipUtilsAddDir,
     ::testing::Values(DirCase{"WithPrefix", "assets", "res/", {{"res/a.txt", "A"}, {"res/sub/deeper/b.txt", "B"}}},
                       DirCase{"WithoutPrefix", "assets", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
-                      DirCase{"DirWithSeparator", "assets/", "p_", {{"p_a.txt", "A"}, {"p_sub/deeper/b.txt", "B"}}}),
+                      DirCase{"DirWithSeparator", "assets/", "p_", {{"p_a.txt", "A"}, {"p_sub/deeper/b.txt", "B"}}},
+                      // Entry names are relative to the normalised folder, never "../assets/...".
+                      DirCase{"DotFirst", "./assets", "p/", {{"p/a.txt", "A"}, {"p/sub/deeper/b.txt", "B"}}},
+                      DirCase{"AbsoluteWithDot", "{root}/./assets", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
+                      DirCase{"UpAndBack", "assets/sub/../../assets/./", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
+                      DirCase{"Subfolder", "./assets//sub", "s/", {{"s/a.txt", "old"}, {"s/deeper/b.txt", "B"}}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ZipUtilsFiles, AddDirOfAMissingDirectoryLogsAndChangesNothing) {

@@ -106,8 +106,11 @@ public:
     static std::optional<std::vector<std::uint8_t>>& XorDecode(std::optional<std::vector<std::uint8_t>>& data,
                                                                std::span<const std::uint8_t> key);
 
-    /// Bytes the file digests read at a time: their memory use, whatever the file's size.
-    static constexpr std::size_t DIGEST_CHUNK_SIZE = 1 << 20;
+    /// Bytes the file digests read at a time, their memory use whatever the
+    /// file's size: small enough that a chunk is still in the core's cache
+    /// when the digests read it after the copy from the file (1 MiB chunks
+    /// make digesting a large file a third slower).
+    static constexpr std::size_t DIGEST_CHUNK_SIZE = 64 << 10;
 
     /// The zlib CRC-32 of data[start, start + size) (to the end for a
     /// negative size, clipped at the end); 0 for empty data or a start outside

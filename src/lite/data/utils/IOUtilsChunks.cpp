@@ -27,7 +27,7 @@ std::optional<std::uint64_t> IOUtils::ReadFileChunks(const std::string& filename
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) detail::ThrowError("Cannot read file", filename, EISDIR);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // No larger than the file: a small file needs no 1 MiB buffer.
+    // No larger than the file: a small file needs no buffer of a whole chunk.
     const std::size_t size = chunkSize == 0 ? 1 : chunkSize;
     const std::size_t capacity = st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < size
                                      ? static_cast<std::size_t>(st.st_size) + 1

@@ -6,6 +6,7 @@
 
 #include "lite/client_utils/RawZip.h"
 #include "lite/client_utils/ZipUtils.h"
+#include "common/DebugLogging.h"
 #include "common/LogCapture.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -44,6 +45,7 @@ TEST_F(ZipUnzip, ExtractsFilesAndDirectoriesFromBytes) {
 }
 
 TEST_F(ZipUnzip, ExtractsAFileIntoAnExistingTargetWithItsDebugLine) {
+    Testing::DebugLogging debug;
     putZip("in.zip", ZipUtils::Create([](ZipArchive* zip) { ZipUtils::Add(zip, "d/a.txt", "A"); }));
     put("out/other.txt", "O");
     LogCapture log;

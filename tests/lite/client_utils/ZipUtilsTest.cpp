@@ -7,6 +7,7 @@
 
 #include "lite/client_utils/RawZip.h"
 #include "lite/client_utils/ZipUtils.h"
+#include "common/DebugLogging.h"
 #include "common/LogCapture.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -19,11 +20,13 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 using Bytes = std::vector<std::uint8_t>;
 using Logger::Log;
 using Logger::VeskLogType;
+using Testing::DebugLogging;
 using Testing::LogCapture;
 using Testing::MakeRawZip;
 using Testing::ReadRawZip;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
 
 TEST(ZipUtilsCreate, WithoutDataOrCallbackGivesAnEmptyValidArchive) {
     const Bytes bytes = ZipUtils::Create(nullptr);
@@ -81,6 +84,7 @@ void PrintTo(const DebugCase& c, std::ostream* os) { *os << c.name; }
 class ZipUtilsCreateDebug : public ::testing::TestWithParam<DebugCase> {};
 
 TEST_P(ZipUtilsCreateDebug, WritesItsDebugLines) {
+    DebugLogging debug;
     const Bytes empty = ZipUtils::Create(nullptr);
     LogCapture log;
     const auto add = [](ZipArchive* zip) { ZipUtils::Add(zip, "a", "xyz"); };
@@ -97,14 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipUtilsCreate, WritesNoDebugLineWhileDebugIsDisabled) {
     LogCapture log;
-    const bool wasEnabled = Log::DebugEnabled();
+    DebugLogging restore;
     Log::SetDebugEnabled(false);
     ZipUtils::Create([](ZipArchive* zip) {
         ZipUtils::Add(zip, "a", "xyz");
         ZipUtils::ReadBin(zip, "a");
         ZipUtils::Move(zip, "a", "b");
     });
-    Log::SetDebugEnabled(wasEnabled);
     EXPECT_EQ(log.Count(), 0);
 }
 
@@ -223,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ZipUtilsEntries, MoveAndDeleteWriteTheirDebugLines) {
+    DebugLogging debug;
     LogCapture log;
     ZipUtils::Create(MakeRawZip({{"a", "A"}, {"b", "B"}}), [](ZipArchive* zip) {
         ZipUtils::Move(zip, "a", "c");
@@ -269,6 +273,7 @@ TEST(ZipUtilsEntries, NullArchiveAndEmptyNamesDoNothing) {
 class ZipUtilsFiles : public Testing::IOTestDir {};
 
 TEST_F(ZipUtilsFiles, CreatesTheFileAndItsDirectoryThenUpdatesIt) {
+    DebugLogging debug;
     LogCapture log;
     ZipUtils::Create("sub/dir/a.zip", [](ZipArchive* zip) { ZipUtils::Add(zip, "one", "1"); });
     ZipUtils::Create("sub/dir/a.zip", [](ZipArchive* zip) {
@@ -309,6 +314,7 @@ TEST_F(ZipUtilsFiles, AFileThatIsNoArchiveThrowsAndStaysAsItWas) {
 }
 
 TEST_F(ZipUtilsFiles, AddFileStoresTheFileAndReplacesTheEntry) {
+    DebugLogging debug;
     put("f.txt", "file content");
     LogCapture log;
     const Bytes bytes = ZipUtils::Create(MakeRawZip({{"e", "old"}, {"x", "X"}}), [](ZipArchive* zip) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DebugLogging.h"
 #include "common/LogCapture.h"
 #include "lite/data/utils/DataUtils.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -14,7 +15,6 @@
 namespace Tech::Vesk::Utils {
 namespace {
 
-using Logger::Log;
 using Logger::VeskLogType;
 
 class IOUtilsChunks : public Testing::IOTestDir {
@@ -56,10 +56,8 @@ TEST_F(IOUtilsChunks, AMissingFileIsNoneAndADirectoryThrows) {
 TEST_F(IOUtilsChunks, WritesItsDebugLine) {
     put("a.bin", "a");
     Testing::LogCapture log;
-    const bool wasEnabled = Log::DebugEnabled();
-    Log::SetDebugEnabled(true);
+    Testing::DebugLogging debug;
     pieces("a.bin", 4);
-    Log::SetDebugEnabled(wasEnabled);
     EXPECT_EQ(log.messages(VeskLogType::Debug), std::vector<std::string>{"[read] " + at("a.bin")});
 }
 

@@ -5,9 +5,9 @@
 
 namespace Tech::Vesk::Cli {
 
-/// vesk manifest: build a resource manifest of a folder, or compare two.
+/// vesk manifest: build a resource manifest of a folder, show one, or compare two.
 int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
-/// vesk packet: decode a Base64 packet body into its packets.
+/// vesk packet: decode a Base64 packet body into its packets, or encode one.
 int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk save: inspect, decode and encode a copied save archive.
 int RunSaveCommand(Args args, std::ostream& out, std::ostream& err);

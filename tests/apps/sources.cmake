@@ -1,4 +1,5 @@
 vesk_tests(
+  CliTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp

@@ -12,8 +12,11 @@
 #include "lite/client_utils/ZipUtils.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/WhiteSpace.h"
+#include "lite/data/utils/BoundedJson.h"
 #include "lite/data/utils/DataUtils.h"
+#include "lite/data/utils/Digests.h"
 #include "lite/data/utils/IOUtils.h"
+#include "lite/data/utils/TextEncoding.h"
 #include "lite/log/Log.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +25,10 @@ namespace Tech::Vesk::Data {
 
 using Logger::Log;
 using nlohmann::json;
+using Utils::BoundedJson;
 using Utils::DataUtils;
 using Utils::IOUtils;
+using Utils::TextEncoding;
 
 namespace {
 
@@ -67,7 +72,24 @@ T numberOf(const json& object, const char* key) {
 std::string textOf(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
-    return value.dump();
+    return BoundedJson::Dump(value);
+}
+
+/// A JSON string of `text`; invalid UTF-8 becomes U+FFFD, so that writing
+/// the tree never fails.
+json jsonText(const std::string& text) { return TextEncoding::ValidUtf8(text); }
+
+/// Whether `bytes` begin like a zip archive: a local file header, an empty
+/// archive's end record, or the marker of a split archive.
+bool looksLikeZip(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4 || bytes[0] != 'P' || bytes[1] != 'K') return false;
+    return (bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6) || (bytes[2] == 7 && bytes[3] == 8);
+}
+
+void addZipEntries(ResInfo& res, const std::string& filename) {
+    Utils::ZipUtils::Create(filename, [&res](Utils::ZipArchive* zip) {
+        if (auto files = Utils::ZipUtils::GetFiles(zip)) res.AddFile(*files);
+    });
 }
 
 std::vector<std::string> listOf(const json& object, const char* key) {
@@ -109,7 +131,7 @@ ResInfo::ResInfo(std::string_view data) {
     }
     json parsed;
     try {
-        parsed = json::parse(text);
+        parsed = BoundedJson::Parse(text);
     } catch (...) {
         Log::Error("Bad ResInfo json data : " + std::string(text), std::current_exception());
         return;
@@ -120,16 +142,35 @@ ResInfo::ResInfo(std::string_view data) {
 ResInfo::ResInfo(const json& node) { parseJson(node); }
 
 ResInfo ResInfo::FromFile(const std::string& filename) {
+    bool zip = false;
+    return measure(filename, zip);
+}
+
+ResInfo ResInfo::measure(const std::string& filename, bool& zip) {
     ResInfo res;
     const fs::path path(filename);
     res.Name = path.filename().string();
-    res.Size = static_cast<std::int64_t>(fs::file_size(path));
     const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(path));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
     res.Time = seconds < 0 ? 0u : static_cast<std::uint32_t>(seconds);
-    const std::vector<std::uint8_t> bytes = IOUtils::ReadFile(filename).value_or(std::vector<std::uint8_t>{});
-    res.Id = DataUtils::Sha256(bytes);
-    res.Crc = DataUtils::Crc32(bytes, 0, -1);
+    // One pass over the file, a chunk at a time, through both digests.
+    Utils::Crc32Stream crc;
+    Utils::Sha256Stream sha;
+    bool first = true;
+    const auto size = IOUtils::ReadFileChunks(filename, DataUtils::DIGEST_CHUNK_SIZE, [&](std::span<const std::uint8_t> chunk) {
+        if (first) zip = looksLikeZip(chunk);
+        first = false;
+        crc.Update(chunk);
+        sha.Update(chunk);
+    });
+    if (!size) {
+        std::error_code ec;
+        const auto error = fs::is_directory(path, ec) ? std::errc::is_a_directory : std::errc::no_such_file_or_directory;
+        throw fs::filesystem_error("Cannot read file", path, std::make_error_code(error));
+    }
+    res.Size = static_cast<std::int64_t>(*size);
+    res.Id = sha.Finish();
+    res.Crc = crc.Value();
     return res;
 }
 
@@ -164,15 +205,20 @@ ResInfo ResInfo::FromAssetBundle(const std::string& filename) {
 
 ResInfo ResInfo::FromZip(const std::string& filename) {
     ResInfo res = FromFile(filename);
-    Utils::ZipUtils::Create(filename, [&res](Utils::ZipArchive* zip) {
-        if (auto files = Utils::ZipUtils::GetFiles(zip)) res.AddFile(*files);
-    });
+    addZipEntries(res, filename);
+    return res;
+}
+
+ResInfo ResInfo::Measure(const std::string& filename) {
+    bool zip = false;
+    ResInfo res = measure(filename, zip);
+    if (zip) addZipEntries(res, filename);
     return res;
 }
 
 void ResInfo::parseJson(const json& node) {
     if (!node.is_object()) {
-        Log::Error("Bad ResInfo json data : " + node.dump());
+        Log::Error("Bad ResInfo json data : " + BoundedJson::Dump(node));
         return;
     }
     const auto id = node.find("id");
@@ -236,12 +282,15 @@ std::string ResInfo::ToData() const {
 
 json ResInfo::ToJson() const {
     json object = json::object();
-    object["id"] = Id ? json(*Id) : json(nullptr);
-    object["name"] = Name ? json(*Name) : json(nullptr);
+    object["id"] = Id ? jsonText(*Id) : json(nullptr);
+    object["name"] = Name ? jsonText(*Name) : json(nullptr);
     object["crc"] = Crc;
     object["size"] = Size;
     object["time"] = Time;
-    if (Tags && !Tags->empty()) object["tags"] = *Tags;
+    if (Tags && !Tags->empty()) {
+        json& tags = object["tags"] = json::array();
+        for (const std::string& tag : *Tags) tags.push_back(jsonText(tag));
+    }
     return object;
 }
 

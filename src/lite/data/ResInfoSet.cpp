@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lite/data/WhiteSpace.h"
+#include "lite/data/utils/BoundedJson.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Data {
@@ -38,7 +39,7 @@ void ResInfoSet::Add(std::string_view text) {
     if (trimmed.starts_with('[') && trimmed.ends_with(']')) {
         json array;
         try {
-            array = json::parse(trimmed);
+            array = Utils::BoundedJson::Parse(trimmed);
         } catch (...) {
             Log::Error("Bad resources info data : " + std::string(trimmed), std::current_exception());
             return;

@@ -93,6 +93,14 @@ public:
     /// All bytes of the file, none when it does not exist; debug "[read] " +
     /// full name. An error while opening or reading is thrown to the caller.
     static std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& filename);
+    /// Hands the file's bytes to `sink` front to back in pieces of at most
+    /// `chunkSize` bytes (one buffer, reused), so memory stays at one chunk
+    /// whatever the file's size; none when the file does not exist, else the
+    /// number of bytes read. Debug "[read] " + full name. An error while
+    /// opening or reading is thrown to the caller, as by ReadFile.
+    using ChunkSink = std::function<void(std::span<const std::uint8_t> chunk)>;
+    static std::optional<std::uint64_t> ReadFileChunks(const std::string& filename, std::size_t chunkSize,
+                                                       const ChunkSink& sink);
     /// Creates the directory (false when that fails), then replaces the file
     /// atomically with the UTF-8 text, preceded by EF BB BF when `bom`, flushed
     /// to the device. Debug "[write] <name>, <n> characters" (UTF-16 units);

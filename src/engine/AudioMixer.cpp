@@ -124,8 +124,10 @@ void AudioMixer::Advance(double seconds) {
     auto& s = state();
     if (!(seconds > 0.0)) return;
     s.pendingFrames += seconds * s.sampleRate;
-    const double whole = std::floor(s.pendingFrames);
-    s.pendingFrames -= whole;
+    // Frame times arrive as floats: 0.02 s is a hair under 960 samples, so a
+    // small tolerance keeps whole frames whole.
+    const double whole = std::floor(s.pendingFrames + 1e-3);
+    s.pendingFrames = std::max(0.0, s.pendingFrames - whole);
     const int frames = static_cast<int>(std::min(whole, 10.0 * s.sampleRate));
     if (frames <= 0) return;
     auto mix = Render(frames);

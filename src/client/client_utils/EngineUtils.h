@@ -49,6 +49,13 @@ public:
         return go ? GetComponent<T>(go, required) : nullptr;
     }
 
+    // A literal name must not turn into the `required` flag of the form above.
+    template <class T>
+    static std::shared_ptr<T> GetComponent(const std::shared_ptr<Engine::GameObject>& t, const char* name,
+                                           bool required = false) {
+        return GetComponent<T>(t, std::string_view(name), required);
+    }
+
     template <class T>
     static std::shared_ptr<T> GetOrNewComponent(const std::shared_ptr<Engine::GameObject>& go) {
         if (!Engine::IsAlive(go)) return nullptr;

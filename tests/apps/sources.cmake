@@ -1,4 +1,5 @@
 vesk_tests(
+  BundleCommandTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp

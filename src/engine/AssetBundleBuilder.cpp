@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -35,6 +36,14 @@ bool checkJsonObject(const std::vector<uint8_t>& data, const char* what, std::st
 // The index and every data entry, in a deterministic archive: fixed times, sorted order as added.
 bool fillArchive(zip_t* archive, const std::string& index, const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& entries,
                  std::string& error) {
+    // Files that are compressed already are stored as they are: deflating
+    // them again gains nothing and costs every load an inflate.
+    auto compressed = [](const std::string& name) {
+        for (const char* ext : {".png", ".jpg", ".jpeg", ".ogg", ".flac"})
+            if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
+                return true;
+        return false;
+    };
     auto add = [&](const std::string& name, const void* data, size_t size) {
         zip_source_t* source = zip_source_buffer(archive, data, size, 0);
         if (!source) return false;
@@ -44,6 +53,7 @@ bool fillArchive(zip_t* archive, const std::string& index, const std::vector<std
             return false;
         }
         zip_file_set_dostime(archive, static_cast<zip_uint64_t>(at), 0, 0x21, 0);  // 1980-01-01
+        if (compressed(name)) zip_set_file_compression(archive, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
         return true;
     };
     if (!add("index.json", index.data(), index.size())) return error = zip_strerror(archive), false;

@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override {
         Client::Assets::AssetBundleStore::Clear();
+        StepFrames(1);  // the scheduler applies the removals Clear asked for
         Client::Assets::AssetBus::state() = {};
         Client::Assets::SceneObjectStore::state() = {};
         log_.reset();

@@ -41,7 +41,15 @@ std::vector<std::shared_ptr<AssetBundle>>& loadedBundles() {
     return bundles;
 }
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string inQuotes(std::string_view text) {
+    // Built by appending: GCC 12 warns falsely about "'" + std::string(...).
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out.append(text);
+    out += '\'';
+    return out;
+}
 
 // Reads an optional array of numbers of one of the allowed sizes.
 bool readNumbers(const json& object, const char* key, std::vector<float>& out, std::initializer_list<size_t> sizes,

@@ -62,7 +62,7 @@ bool mixVoice(const AudioClip& clip, float gain, double step, float* out, int fr
 
 int AudioMixer::sampleRate() { return state().sampleRate; }
 
-void AudioMixer::SetSampleRate(int rate) {
+void AudioMixer::setSampleRate(int rate) {
     if (rate < 8000 || rate > 192000)
         throw std::invalid_argument("audio sample rate " + std::to_string(rate) + " is outside 8000..192000");
     state().sampleRate = rate;
@@ -80,9 +80,9 @@ void AudioMixer::RemoveOutput(int token) {
     std::erase_if(state().outputs, [token](const auto& entry) { return entry.first == token; });
 }
 
-std::span<const float> AudioMixer::LastFrame() { return state().buffer; }
+std::span<const float> AudioMixer::lastFrame() { return state().buffer; }
 
-int AudioMixer::PlayingCount() {
+int AudioMixer::playingCount() {
     int count = 0;
     for (const auto& voice : state().voices)
         if (auto source = voice.lock(); source && source->isPlaying()) ++count;

@@ -31,16 +31,16 @@ public:
     static int sampleRate();
     /// Sets the output rate (8000..192000, else std::invalid_argument);
     /// takes effect from the next frame.
-    static void SetSampleRate(int rate);
+    static void setSampleRate(int rate);
 
     /// Adds an output; returns the token that removes it (0 for an empty one).
     static int AddOutput(Output output);
     static void RemoveOutput(int token);
 
     /// The last frame's mix (empty before the first frame that had time).
-    static std::span<const float> LastFrame();
+    static std::span<const float> lastFrame();
     /// Sources playing now.
-    static int PlayingCount();
+    static int playingCount();
 
     /// Mixes `frames` sample frames of every playing source into the
     /// returned buffer (the player calls it once per frame; benches call it

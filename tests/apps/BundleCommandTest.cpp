@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Testing::Usage{"bad option", {"build", "a", "b", "--fast"}, "vesk bundle: unknown option '--fast'"},
                       Testing::Usage{"deps without value", {"build", "a", "b", "--deps"}, "vesk bundle: --deps needs a value"},
                       Testing::Usage{"list two", {"list", "a", "b"}, "vesk bundle: list needs one bundle file"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& c) {
+        std::string name = c.param.name;
         for (char& ch : name)
             if (ch == ' ') ch = '_';
         return name;

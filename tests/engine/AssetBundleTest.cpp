@@ -245,10 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"name": "t", "type": "TextAsset", "entry": "data/t"}])")},
                         {"data/t", ""}}),
                 "the asset 't' (TextAsset) is listed twice"}),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    [](const auto& c) {
+        std::string name = c.param.label;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
 

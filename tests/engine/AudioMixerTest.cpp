@@ -42,7 +42,7 @@ TEST_F(AudioMixerTest, EachFrameRendersItsTimeInStereo) {
     auto s = source(levelClip(1.0f, 0.25f));
     s->Play();
     StepFrames(1, kFrame);
-    auto mix = Engine::AudioMixer::LastFrame();
+    auto mix = Engine::AudioMixer::lastFrame();
     ASSERT_EQ(mix.size(), 800u * 2) << "1/60 s at 48 kHz, two channels";
     EXPECT_FLOAT_EQ(mix[0], 0.25f);
     EXPECT_FLOAT_EQ(mix[1], 0.25f) << "a mono clip feeds both sides";
@@ -53,15 +53,15 @@ TEST_F(AudioMixerTest, MuteGivesSilenceAndVolumeScales) {
     auto loud = source(levelClip(1.0f, 0.4f));
     loud->Play();
     StepFrames(1, kFrame);
-    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::LastFrame()), 0.4f);
+    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::lastFrame()), 0.4f);
 
     loud->setVolume(0.5f);
     StepFrames(1, kFrame);
-    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::LastFrame()), 0.2f);
+    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::lastFrame()), 0.2f);
 
     loud->setMute(true);
     StepFrames(1, kFrame);
-    EXPECT_EQ(peak(Engine::AudioMixer::LastFrame()), 0.0f);
+    EXPECT_EQ(peak(Engine::AudioMixer::lastFrame()), 0.0f);
     EXPECT_TRUE(loud->isPlaying()) << "muting does not stop playback";
 }
 
@@ -71,8 +71,8 @@ TEST_F(AudioMixerTest, SourcesAddUp) {
     a->Play();
     b->Play();
     StepFrames(1, kFrame);
-    EXPECT_FLOAT_EQ(Engine::AudioMixer::LastFrame()[10], 0.375f);
-    EXPECT_EQ(Engine::AudioMixer::PlayingCount(), 2);
+    EXPECT_FLOAT_EQ(Engine::AudioMixer::lastFrame()[10], 0.375f);
+    EXPECT_EQ(Engine::AudioMixer::playingCount(), 2);
 }
 
 TEST_F(AudioMixerTest, AClipStopsWhenItsLengthHasPassedUnlessItLoops) {
@@ -85,7 +85,7 @@ TEST_F(AudioMixerTest, AClipStopsWhenItsLengthHasPassedUnlessItLoops) {
     EXPECT_FALSE(once->isPlaying());
     EXPECT_TRUE(looped->isPlaying());
     StepFrames(1, 0.02f);
-    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::LastFrame()), 0.5f) << "only the looping clip sounds";
+    EXPECT_FLOAT_EQ(peak(Engine::AudioMixer::lastFrame()), 0.5f) << "only the looping clip sounds";
 }
 
 TEST_F(AudioMixerTest, AClipOfAnotherRateKeepsItsLength) {
@@ -107,8 +107,8 @@ TEST_F(AudioMixerTest, DisablingOrDestroyingStopsTheSource) {
     s->Play();
     Engine::DestroyImmediate(s->gameObject());
     StepFrames(1, kFrame);
-    EXPECT_EQ(peak(Engine::AudioMixer::LastFrame()), 0.0f);
-    EXPECT_EQ(Engine::AudioMixer::PlayingCount(), 0);
+    EXPECT_EQ(peak(Engine::AudioMixer::lastFrame()), 0.0f);
+    EXPECT_EQ(Engine::AudioMixer::playingCount(), 0);
 }
 
 TEST_F(AudioMixerTest, OutputsReceiveEveryFrameAndAWavRoundTrips) {

@@ -24,6 +24,7 @@ public:
 protected:
     void Awake() override {
         auto object = gameObject();
+        if (!object) return;
         awakeOrder.push_back(object->name() + ":" + std::to_string(object->childCount()));
     }
 
@@ -58,7 +59,9 @@ TEST_F(InstantiateTest, CopiesTheTreeWithItsComponentsAndFields) {
     auto child = Engine::GameObject::Create("Cell");
     child->setParent(root, false);
     child->transform().setLocalPosition({1, 0, 0});
-    child->AddComponent<Engine::SpriteRenderer>()->setSortingOrder(9);
+    auto renderer = child->AddComponent<Engine::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->setSortingOrder(9);
     awakeOrder.clear();
 
     auto copy = Engine::Instantiate(root);

@@ -94,7 +94,10 @@ TEST_F(AssetRefTest, ReferencesShareOneInstanceAndTheLastOneFreesIt) {
 
 TEST_F(AssetRefTest, AsTypeNamesWhatItCouldNotCast) {
     auto ref = AssetBus::LoadAsset("intro");
-    EXPECT_EQ(ref->AsType<Engine::TextAsset>()->text(), "Hello");
+    ASSERT_NE(ref, nullptr);
+    auto text = ref->AsType<Engine::TextAsset>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Hello");
     EXPECT_EQ(ref->AsSprite(), nullptr);
     EXPECT_TRUE(logCapture->Contains(VeskLogType::Error, "Cannot cast asset intro from TextAsset to Sprite"));
     ref->Dispose();

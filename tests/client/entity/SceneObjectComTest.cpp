@@ -47,6 +47,7 @@ TEST_F(SceneObjectComTest, AdoptsAnObjectOrCopiesATemplate) {
     auto b = GameEntity::Create("b");
     b->AddCom(std::make_shared<SceneObjectCom>(tmpl, Vector3(3, 4, 0)));
     auto com = b->GetCom<SceneObjectCom>();
+    ASSERT_NE(com, nullptr);
     EXPECT_NE(com->GO(), tmpl);
     EXPECT_EQ(com->Pos(), Vector3(3, 4, 0));
     EXPECT_TRUE(com->HasChild("Shine"));

@@ -80,7 +80,9 @@ public:
     /// Force-unloads every bundle and empties every table; references still
     /// held then point at destroyed objects.
     static void Clear();
-    /// The loaded bundles with their bundle references and asset instances.
+    /// For each loaded bundle, in the order stored: "<name>:", then a tab and
+    /// the owner of each bundle reference, then "\t<asset> (<references>)"
+    /// per asset instance (each group sorted), one line each.
     static std::string Dump();
 
     /// The wrapper of bundle `name` (exactly as stored), or null.

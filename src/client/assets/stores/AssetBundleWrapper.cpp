@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "client/assets/stores/AssetBundleStore.h"
 #include "client/assets/stores/SceneReference.h"
 #include "client/core/FrameBus.h"
@@ -155,9 +157,16 @@ void AssetBundleWrapper::ForceUnload() {
 
 void AssetBundleWrapper::Dump(std::string& out) const {
     if (!assetBundle_) return;
+    // Both tables are hashed: sorted lines keep the listing stable.
+    std::vector<std::string> owners;
+    for (const auto& [key, ref] : refs_) owners.push_back(ref->Owner);
+    std::sort(owners.begin(), owners.end());
+    std::vector<std::string> names;
+    for (const auto& [name, instance] : instances_) names.push_back(name);
+    std::sort(names.begin(), names.end());
     out += name_ + ":\n";
-    for (const auto& [key, ref] : refs_) out += "\t" + ref->Owner + "\n";
-    for (const auto& [name, instance] : instances_) out += fmt::format("\t{0} ({1})\n", name, instance->RefCount());
+    for (const auto& owner : owners) out += "\t" + owner + "\n";
+    for (const auto& name : names) out += fmt::format("\t{0} ({1})\n", name, instances_.at(name)->RefCount());
 }
 
 } // namespace Tech::Vesk::Client::Assets

@@ -68,7 +68,7 @@ TEST_F(AudioManagerTest, VolumeReachesPlayingChannelsAndMuteEveryChannel) {
     EXPECT_EQ(a->AudioCom()->volume(), 0.5f);
     EXPECT_EQ(b->AudioCom()->volume(), 0.5f);
     StepFrames(1);
-    EXPECT_FLOAT_EQ(Engine::AudioMixer::LastFrame()[0], 0.25f) << "two sources of 0.25 at half volume";
+    EXPECT_FLOAT_EQ(Engine::AudioMixer::lastFrame()[0], 0.25f) << "two sources of 0.25 at half volume";
 
     manager->StopAll();
     EXPECT_EQ(refsOf("long"), 0) << "StopAll releases every clip at once";
@@ -79,7 +79,7 @@ TEST_F(AudioManagerTest, VolumeReachesPlayingChannelsAndMuteEveryChannel) {
     auto c = manager->Play("long");
     EXPECT_EQ(c->AudioCom()->volume(), 0.25f);
     StepFrames(1);
-    EXPECT_EQ(Engine::AudioMixer::LastFrame()[0], 0.0f) << "muted";
+    EXPECT_EQ(Engine::AudioMixer::lastFrame()[0], 0.0f) << "muted";
 }
 
 TEST_F(AudioManagerTest, AClipThatCannotBeLoadedMakesNoChannel) {

@@ -151,7 +151,9 @@ TEST_F(AssetBundleStoreTest, AFailedLoadCanBeRetriedOnceTheDataIsThere) {
     AssetBundleStore::AddAssetBundleBytes("Late.assetbundle", Testing::BuildBundle("late", {Asset("late_text", "TextAsset", TextBytes("ok"))}));
     auto ref = AssetBundleStore::Load("late_text", nullptr);
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(ref->AsType<Engine::TextAsset>()->text(), "ok");
+    auto text = ref->AsType<Engine::TextAsset>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "ok");
     ref->Dispose();
 }
 
@@ -239,8 +241,12 @@ TEST_P(InitDescTest, ReadsWhatItCanAndLogsTheRest) {
     } else {
         EXPECT_EQ(log().Count(VeskLogType::Error), 0) << c.label;
     }
-    if (*c.bundle) EXPECT_NE(AssetBundleStore::Find(c.bundle), nullptr) << c.label;
-    if (*c.mappedAsset) EXPECT_EQ(AssetBundleStore::state().resMapping.count(c.mappedAsset), 1u) << c.label;
+    if (*c.bundle) {
+        EXPECT_NE(AssetBundleStore::Find(c.bundle), nullptr) << c.label;
+    }
+    if (*c.mappedAsset) {
+        EXPECT_EQ(AssetBundleStore::state().resMapping.count(c.mappedAsset), 1u) << c.label;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         DescCase{"deps not an array", R"([{"name": "a", "deps": "b"}, {"name": "c"}])", "Init AssetBundleStore error : ", "c", ""},
         DescCase{"assets not an array", R"([{"name": "a", "assets": 3}])", "Init AssetBundleStore error : ", "a", ""},
         DescCase{"element not an object", R"([7, {"name": "b", "assets": ["y"]}])", "Init AssetBundleStore error : ", "b", "y"}),
-    [](const auto& info) {
-        std::string name = info.param.label;
+    [](const auto& c) {
+        std::string name = c.param.label;
         for (char& ch : name)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;

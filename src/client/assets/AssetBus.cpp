@@ -24,7 +24,17 @@ struct DisposeAtEnd {
 };
 
 std::string qualifiedTypeName(const std::shared_ptr<Engine::Object>& asset) {
-    return asset ? QualifiedName(typeid(*asset)) : std::string();
+    if (!asset) return {};
+    const Engine::Object& object = *asset;
+    return QualifiedName(typeid(object));
+}
+
+// Whether `asset` is exactly of class T (not a class derived from it).
+template <class T>
+bool isExactly(const std::shared_ptr<Engine::Object>& asset) {
+    if (!asset) return false;
+    const Engine::Object& object = *asset;
+    return typeid(object) == typeid(T);
 }
 
 } // namespace
@@ -66,8 +76,8 @@ std::shared_ptr<AssetRef> AssetBus::LoadTexture2DData(std::string_view name) {
     auto ref = LoadAsset(name, nullptr);
     if (!ref) return nullptr;
     const auto& asset = ref->Asset();
-    if (asset && typeid(*asset) == typeid(Engine::Texture2D)) return ref;
-    if (asset && typeid(*asset) == typeid(Engine::Sprite)) {
+    if (isExactly<Engine::Texture2D>(asset)) return ref;
+    if (isExactly<Engine::Sprite>(asset)) {
         DisposeAtEnd spriteRef{ref};
         const std::string key = "Texture2D:" + std::string(name);
         if (auto found = SceneObjectStore::Find(key)) return found;

@@ -130,7 +130,13 @@ std::shared_ptr<GameObject> buildObject(const json& node, const AssetLookup& ass
             auto type = c.is_object() ? c.find("type") : c.end();
             if (type == c.end() || !type->is_string()) return failWith("a component needs a \"type\" text");
             const std::string typeName = type->get<std::string>();
-            auto component = object->AddComponent(typeName);  // logs an unknown type
+            std::shared_ptr<Component> component;
+            try {
+                component = object->AddComponent(typeName);  // logs an unknown type
+            } catch (...) {
+                Debug::LogError("Can't add component " + inQuotes(typeName) + " to " + inQuotes(object->name()) + " in " +
+                                where + ": its constructor threw " + DescribeCurrentException());
+            }
             if (!component) continue;
             if (auto enabled = c.find("enabled"); enabled != c.end() && enabled->is_boolean())
                 component->setEnabled(enabled->get<bool>());
@@ -140,7 +146,11 @@ std::shared_ptr<GameObject> buildObject(const json& node, const AssetLookup& ass
             for (const auto& [fieldName, value] : fields->items()) {
                 const ComponentField* field = ComponentRegistry::FindField(typeName, fieldName);
                 std::string fieldError = "no such field";
-                if (field && field->Read(*component, value, assets, fieldError)) continue;
+                try {
+                    if (field && field->Read(*component, value, assets, fieldError)) continue;
+                } catch (...) {
+                    fieldError = "its setter threw " + DescribeCurrentException();
+                }
                 Debug::LogError("Can't set field " + inQuotes(fieldName) + " of " + typeName + " on " +
                                 inQuotes(object->name()) + " in " + where + ": " + fieldError);
             }

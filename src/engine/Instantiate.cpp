@@ -4,6 +4,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Debug.h"
+#include "engine/TypeName.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/World.h"
 
@@ -25,7 +26,14 @@ struct Instantiation {
         for (const auto& component : original.components_) {
             if (!IsAlive(component)) continue;
             const std::string type = ComponentRegistry::NameOf(*component);
-            auto made = type.empty() ? nullptr : ComponentRegistry::Create(type);
+            std::shared_ptr<Component> made;
+            try {
+                if (!type.empty()) made = ComponentRegistry::Create(type);
+            } catch (...) {
+                Debug::LogError("Can't copy " + component->ToString() + " of '" + original.name() +
+                                "': its constructor threw " + DescribeCurrentException());
+                continue;
+            }
             if (!made) {
                 Debug::LogError("Can't copy " + component->ToString() + " of '" + original.name() +
                                 "': its type is not registered with the component registry");

@@ -7,6 +7,7 @@
 #include "common/TestMedia.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
 #include "engine/Material.h"
@@ -75,6 +76,42 @@ std::vector<uint8_t> rawZip(const std::vector<std::pair<std::string, std::string
 }
 
 class AssetBundleTest : public PlayerFixture {};
+
+// A component whose setter fails, as game code may.
+class Fragile : public Engine::Component {
+public:
+    int level() const { return level_; }
+    void setLevel(int level) {
+        if (level < 0) throw std::invalid_argument("negative level");
+        level_ = level;
+    }
+
+private:
+    int level_ = 0;
+};
+
+const bool fragileRegistered = [] {
+    Engine::ComponentRegistry::Register<Fragile>("AssetBundleTest.Fragile");
+    Engine::ComponentRegistry::Describe<Fragile>().Field("level", &Fragile::level, &Fragile::setLevel);
+    return true;
+}();
+
+TEST_F(AssetBundleTest, AFieldWhoseSetterThrowsIsLoggedAndTheTemplateLoads) {
+    auto bundle = Engine::AssetBundle::LoadFromMemory(BuildBundle(
+        "gems", {Asset("Gem", "GameObject",
+                       TextBytes(R"({"name": "Gem", "components": [{"type": "AssetBundleTest.Fragile", "fields": {"level": -1}},
+                                                                   {"type": "AssetBundleTest.Fragile", "fields": {"level": 2}}]})"))}));
+    ASSERT_NE(bundle, nullptr);
+    auto gem = bundle->LoadAsset<Engine::GameObject>("Gem");
+    ASSERT_NE(gem, nullptr);
+    const auto fragiles = gem->GetComponents<Fragile>();
+    ASSERT_EQ(fragiles.size(), 2u);
+    EXPECT_EQ(fragiles[0]->level(), 0);
+    EXPECT_EQ(fragiles[1]->level(), 2);
+    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+                                     "Can't set field 'level' of AssetBundleTest.Fragile on 'Gem' in the template 'Gem': "
+                                     "its setter threw std::invalid_argument: negative level"));
+}
 
 TEST_F(AssetBundleTest, LoadsAssetsByNameAndTypeAndKeepsThem) {
     auto bundle = Engine::AssetBundle::LoadFromMemory(uiBundle());

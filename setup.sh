@@ -21,6 +21,8 @@ packages=(
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
+  libstb-dev            # image decoding and encoding
+  libsndfile1-dev       # audio decoding and WAV writing
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks

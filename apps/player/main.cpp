@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "client/core/VeskEngine.h"
+#include "engine/AudioMixer.h"
 #include "engine/Player.h"
 
 namespace {
@@ -21,6 +24,7 @@ constexpr const char* kUsage =
     "  --data DIR              writable data folder (default ./data)\n"
     "  --develop               start the framework in development mode\n"
     "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
+    "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
     "  --help                  show this text\n";
 
 volatile std::sig_atomic_t g_quit = 0;
@@ -32,6 +36,7 @@ struct Options {
     int frames = 180;
     bool develop = false;
     float manualDelta = 0.0f;
+    std::string audioOut;
 };
 
 bool parsePlatform(std::string_view name, Engine::Platform& out) {
@@ -75,6 +80,12 @@ int parse(int argc, char** argv, Options& options) {
             options.config.packagePath = v;
         } else if (arg == "--data" && (v = value())) {
             options.config.dataPath = v;
+        } else if (arg == "--audio-out" && (v = value())) {
+            options.audioOut = v;
+            if (options.audioOut.empty()) {
+                std::fprintf(stderr, "vesk-player: --audio-out needs a file name\n");
+                return 2;
+            }
         } else if (arg == "--manual-clock" && (v = value())) {
             char* end = nullptr;
             float dt = std::strtof(v, &end);
@@ -101,6 +112,16 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    // The mix is kept in memory and written once the run ends.
+    std::vector<float> mix;
+    int mixRate = Engine::AudioMixer::sampleRate();
+    int recorder = 0;
+    if (!options.audioOut.empty())
+        recorder = Engine::AudioMixer::AddOutput([&](std::span<const float> frame, int rate) {
+            mix.insert(mix.end(), frame.begin(), frame.end());
+            mixRate = rate;
+        });
+
     Engine::Player& player = Engine::Player::Start(options.config);
     Tech::Vesk::Client::VeskEngine::Start(options.develop);
 
@@ -110,5 +131,14 @@ int main(int argc, char** argv) {
         else player.Run(1);  // paced to the screen's refresh rate
     }
     Engine::Player::Shutdown();
+    if (recorder == 0) return 0;
+    Engine::AudioMixer::RemoveOutput(recorder);
+    std::string error;
+    if (!Engine::WriteWavFile(options.audioOut, mix, Engine::AudioMixer::kChannels, mixRate, &error)) {
+        std::fprintf(stderr, "vesk-player: cannot write the audio to '%s': %s\n", options.audioOut.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("vesk-player: wrote %.2f s of audio to %s\n",
+                static_cast<double>(mix.size() / Engine::AudioMixer::kChannels) / mixRate, options.audioOut.c_str());
     return 0;
 }

@@ -5,6 +5,8 @@
 
 namespace Tech::Vesk::Cli {
 
+/// vesk bundle: build an asset bundle from a folder of source files, or list one.
+int RunBundleCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk manifest: build a resource manifest of a folder, show one, or compare two.
 int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk packet: decode a Base64 packet body into its packets, or encode one.

@@ -23,16 +23,25 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
 } // namespace
 
-GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+GameObject::GameObject(std::string name, bool isTemplate) : Object(std::move(name)), template_(isTemplate) {}
 
 GameObject::~GameObject() = default;
 
 std::shared_ptr<GameObject> GameObject::Create(std::string name) {
-    std::shared_ptr<GameObject> object(new GameObject(std::move(name)));
+    std::shared_ptr<GameObject> object(new GameObject(std::move(name), false));
     auto& world = detail::world();
     world.objects.push_back(object);
     world.roots.push_back(object);
     return object;
+}
+
+std::shared_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
+    return std::shared_ptr<GameObject>(new GameObject(std::move(name), true));
+}
+
+RectTransform& GameObject::AddRectTransform() {
+    if (!rect_) rect_ = std::make_unique<RectTransform>();
+    return *rect_;
 }
 
 std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
@@ -62,6 +71,11 @@ bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool world
             Debug::LogError("Can't set the parent of " + quoted(name()) + ": the new parent is destroyed");
             return false;
         }
+        if (parent->template_ != template_) {
+            Debug::LogError("Can't set the parent of " + quoted(name()) + " to " + quoted(parent->name()) +
+                            ": a template and a scene object never parent each other");
+            return false;
+        }
         for (auto p = parent; p; p = p->parent()) {
             if (p.get() == this) {
                 Debug::LogError("Can't set the parent of " + quoted(name()) + " to " + quoted(parent->name()) +
@@ -75,9 +89,9 @@ bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool world
     auto me = self();
     unlinkFromParent();
     parent_ = parent;
-    siblings().push_back(me);
+    if (auto* list = siblings()) list->push_back(me);
     if (worldPositionStays) transform_.setPosition(worldPosition);
-    detail::Lifecycle::syncTree(*this);
+    if (!template_) detail::Lifecycle::syncTree(*this);
     return true;
 }
 
@@ -108,34 +122,35 @@ std::shared_ptr<GameObject> GameObject::FindChild(std::string_view path) const {
     }
 }
 
-std::vector<std::shared_ptr<GameObject>>& GameObject::siblings() const {
-    auto p = parent_.lock();
-    return p ? p->children_ : detail::world().roots;
+std::vector<std::shared_ptr<GameObject>>* GameObject::siblings() const {
+    if (auto p = parent_.lock()) return &p->children_;
+    return template_ ? nullptr : &detail::world().roots;
 }
 
 int GameObject::siblingIndex() const {
-    const auto& list = siblings();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+    const auto* list = siblings();
+    if (!list) return 0;
+    for (size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == this) return static_cast<int>(i);
     return -1;
 }
 
 void GameObject::setSiblingIndex(int index) {
-    if (isDestroyed()) return;
-    auto& list = siblings();
+    auto* list = siblings();
+    if (isDestroyed() || !list) return;
     auto me = self();
-    detail::eraseItem(list, this);
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, me);
+    detail::eraseItem(*list, this);
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, me);
 }
 
 void GameObject::unlinkFromParent() {
-    detail::eraseItem(siblings(), this);
+    if (auto* list = siblings()) detail::eraseItem(*list, this);
     parent_.reset();
 }
 
 bool GameObject::activeInHierarchy() const {
-    if (isDestroyed() || !activeSelf_) return false;
+    if (isDestroyed() || !activeSelf_ || template_) return false;
     for (auto p = parent_.lock(); p; p = p->parent_.lock())
         if (!p->activeSelf_) return false;
     return true;
@@ -144,7 +159,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (!isDestroyed()) detail::Lifecycle::syncTree(*this);
+    if (!isDestroyed() && !template_) detail::Lifecycle::syncTree(*this);
 }
 
 void GameObject::setLayer(int layer) {
@@ -175,6 +190,7 @@ void GameObject::attachComponent(const std::shared_ptr<Component>& component) {
     component->gameObject_ = self();
     component->assignName(name());
     components_.push_back(component);
+    if (template_) return;  // a template's components wait for Instantiate
     detail::world().components.push_back(component);
     detail::Lifecycle::sync(*component);
 }

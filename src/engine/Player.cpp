@@ -6,7 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/AssetBundle.h"
+#include "engine/AudioMixer.h"
 #include "engine/Component.h"
+#include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
 #include "engine/internal/Lifecycle.h"
@@ -51,6 +54,10 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    AssetBundle::UnloadAllAssetBundles(true);
+    AudioMixer::Reset();
+    LayerMask::ResetNames();
+    SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
     detail::AsyncOperationRunner::clear();
     auto& world = detail::world();
@@ -135,6 +142,8 @@ void Player::runFrame(float deltaSeconds) {
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
+    // Audio follows the real (unscaled) clock, like a sound device.
+    AudioMixer::Advance(deltaSeconds);
     detail::flushDestroyed();
     detail::flushSceneLoad();
     detail::flushDestroyed();

@@ -10,7 +10,8 @@
 //   4. update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
-//   6. deferred destruction (Destroy during the frame), then a scene load
+//   6. the audio mix of the frame's unscaled time (engine/AudioMixer.h);
+//   7. deferred destruction (Destroy during the frame), then a scene load
 //      requested during the frame, then a quit requested during the frame.
 // Components added during a phase join from the next frame. Hooks that
 // throw are reported to the engine log at error severity; the loop goes on.
@@ -55,7 +56,8 @@ public:
     /// The running player, or null.
     static Player* Current();
     /// Quits the running player (if it has not quit yet), destroys whatever
-    /// is left and ends it. Does nothing when no player runs; throws
+    /// is left, unloads every asset bundle with its objects, stops the audio
+    /// mix, restores the built-in layer names and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player.

@@ -1,16 +1,28 @@
 vesk_sources(
   Application.cpp
+  Asset.cpp
+  AssetBundle.cpp
+  AssetBundleBuilder.cpp
   AsyncOperation.cpp
+  AudioClip.cpp
+  AudioMixer.cpp
+  AudioSource.cpp
+  BuiltinComponents.cpp
+  Camera.cpp
   Component.cpp
   ComponentRegistry.cpp
   Debug.cpp
   GameObject.cpp
+  Instantiate.cpp
+  Layers.cpp
   LogCapture.cpp
   Object.cpp
   Player.cpp
   Routine.cpp
   SceneManager.cpp
+  Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  internal/ZipReader.cpp
 )

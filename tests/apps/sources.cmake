@@ -1,4 +1,5 @@
 vesk_tests(
+  BundleCommandTest.cpp
   CliTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp

@@ -7,3 +7,8 @@ vesk_tests(
   RoutineTest.cpp
   SceneTest.cpp
 )
+vesk_tests(
+  AssetBundleTest.cpp
+  AudioMixerTest.cpp
+  InstantiateTest.cpp
+)

@@ -1,0 +1,6 @@
+# Engine object helpers.
+vesk_sources(
+  ComUtils.cpp
+  EngineExtension.cpp
+  EngineUtils.cpp
+)

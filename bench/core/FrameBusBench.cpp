@@ -1,6 +1,7 @@
 // The scheduler pass over 10,000 items, beside its floor: a plain loop of
-// virtual calls over a vector. Reports the cost per item and the allocations
-// per pass (which must be zero).
+// virtual calls over a vector, whose items come from another translation unit
+// so that each call is a real virtual call. Reports the cost per item and the
+// allocations per pass (which must be zero).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
+#include "core/VirtualCallFloor.h"
 #include "client/core/FrameBus.h"
 #include "client/core/IOnFrame.h"
 #include "engine/Debug.h"
@@ -30,9 +32,9 @@ public:
 };
 
 void BM_FrameBusPass(benchmark::State& state) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Engine::Player::Start({});
-    Engine::Player::Current()->Step(1.0f / 60.0f);
+    Engine::Player::current()->Step(1.0f / 60.0f);
     std::vector<std::shared_ptr<Tick>> items;
     for (int i = 0; i < kItems; ++i) {
         items.push_back(std::make_shared<Tick>());
@@ -52,21 +54,8 @@ void BM_FrameBusPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBusPass)->Arg(0)->Arg(1)->ArgName("weak");
 
-struct Base {
-    virtual ~Base() = default;
-    virtual float OnFrame() = 0;
-};
-struct Derived final : Base {
-    float OnFrame() override {
-        ++calls;
-        return 0.0f;
-    }
-    int calls = 0;
-};
-
 void BM_VirtualCallFloor(benchmark::State& state) {
-    std::vector<std::unique_ptr<Base>> items;
-    for (int i = 0; i < kItems; ++i) items.push_back(std::make_unique<Derived>());
+    std::vector<std::unique_ptr<Bench::FloorItem>> items = Bench::MakeFloorItems(kItems);
     for (auto _ : state) {
         float sum = 0;
         for (auto& item : items) sum += item->OnFrame();

@@ -29,7 +29,7 @@ void AsyncOperationRunner::update() {
     for (const auto& operation : std::vector(inFlight())) {
         if (!IsAlive(operation) || operation->isDone()) continue;
         try {
-            operation->update();
+            operation->Update();
         } catch (...) {
             Debug::LogError("update of " + operation->name() + " (" + TypeName(typeid(*operation)) + ") threw " +
                             DescribeCurrentException());
@@ -46,7 +46,7 @@ AsyncOperation::AsyncOperation(std::string name) : Object(std::move(name)) {}
 
 AsyncOperation::~AsyncOperation() = default;
 
-void AsyncOperation::addCompleted(Completed listener) {
+void AsyncOperation::AddCompleted(Completed listener) {
     if (!listener) return;
     if (!done_) {
         listeners_.push_back(std::move(listener));
@@ -64,7 +64,7 @@ void AsyncOperation::setProgress(float progress) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
 }
 
-void AsyncOperation::complete() {
+void AsyncOperation::Complete() {
     if (done_) return;
     done_ = true;
     progress_ = 1.0f;
@@ -81,7 +81,7 @@ void AsyncOperation::complete() {
     }
 }
 
-void AsyncOperation::trackInFlight() {
+void AsyncOperation::TrackInFlight() {
     detail::AsyncOperationRunner::track(std::static_pointer_cast<AsyncOperation>(shared_from_this()));
 }
 

@@ -30,7 +30,7 @@ std::shared_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 bool ComponentRegistry::Contains(std::string_view name) { return factories().find(name) != factories().end(); }
 
-std::vector<std::string> ComponentRegistry::Names() {
+std::vector<std::string> ComponentRegistry::names() {
     std::vector<std::string> names;
     for (const auto& entry : factories()) names.push_back(entry.first);
     return names;

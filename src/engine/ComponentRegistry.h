@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<Component> Create(std::string_view name);
     static bool Contains(std::string_view name);
     /// Registered names in alphabetical order.
-    static std::vector<std::string> Names();
+    static std::vector<std::string> names();
 };
 
 } // namespace Engine

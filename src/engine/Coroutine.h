@@ -4,7 +4,7 @@
 //
 //     Engine::Coroutine Blink(std::shared_ptr<GameObject> go) {
 //         for (;;) {
-//             go->setActive(!go->activeSelf());
+//             go->SetActive(!go->activeSelf());
 //             co_yield Engine::WaitSeconds{0.5f};
 //         }
 //     }

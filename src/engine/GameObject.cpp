@@ -16,7 +16,7 @@ using ConstObjects = std::vector<std::shared_ptr<const GameObject>>;
 void collectSubtree(const std::shared_ptr<const GameObject>& object, bool includeInactive, ConstObjects& out) {
     if (!IsAlive(object) || (!includeInactive && !object->activeInHierarchy())) return;
     out.push_back(object);
-    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->child(i), includeInactive, out);
+    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->GetChild(i), includeInactive, out);
 }
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
@@ -55,7 +55,7 @@ void GameObject::setName(std::string name) {
     assignName(std::move(name));
 }
 
-bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
+bool GameObject::SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
     if (isDestroyed() || destroying_) return false;
     if (parent) {
         if (!IsAlive(parent) || parent->destroying_) {
@@ -81,7 +81,7 @@ bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool world
     return true;
 }
 
-std::shared_ptr<GameObject> GameObject::child(int index) const {
+std::shared_ptr<GameObject> GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount())
         throw std::out_of_range("child index " + std::to_string(index) + " is out of range (" +
                                 std::to_string(childCount()) + " children)");
@@ -141,7 +141,7 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-void GameObject::setActive(bool active) {
+void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     if (!isDestroyed()) detail::Lifecycle::syncTree(*this);

@@ -31,13 +31,13 @@ TEST_F(ComponentLifecycle, AddComponentRunsAwakeAndOnEnableInsideTheCall) {
 
 TEST_F(ComponentLifecycle, ComponentOnInactiveObjectWaitsUntilTheObjectIsActive) {
     auto go = Engine::GameObject::Create("a");
-    go->setActive(false);
+    go->SetActive(false);
     auto recorder = go->AddComponent<Recorder>(&journal, "a");
     StepFrames(2);
     EXPECT_THAT(journal, IsEmpty());
     EXPECT_FALSE(recorder->isActiveAndEnabled());
 
-    go->setActive(true);
+    go->SetActive(true);
     EXPECT_THAT(journal, ElementsAre("a:Awake", "a:OnEnable"));
     journal.clear();
     StepFrames(1);
@@ -165,9 +165,9 @@ TEST_F(ComponentLifecycle, DestroyingAnObjectTakesItsSubtreeDepthFirst) {
     auto child = Engine::GameObject::Create("child");
     auto grandchild = Engine::GameObject::Create("grandchild");
     auto sibling = Engine::GameObject::Create("sibling");
-    child->setParent(root);
-    grandchild->setParent(child);
-    sibling->setParent(root);
+    child->SetParent(root);
+    grandchild->SetParent(child);
+    sibling->SetParent(root);
     root->AddComponent<Recorder>(&journal, "root");
     child->AddComponent<Recorder>(&journal, "child");
     grandchild->AddComponent<Recorder>(&journal, "grandchild");
@@ -184,7 +184,7 @@ TEST_F(ComponentLifecycle, DestroyingAnObjectTakesItsSubtreeDepthFirst) {
 TEST_F(ComponentLifecycle, DestroyingAChildDetachesItFromItsParent) {
     auto root = Engine::GameObject::Create("root");
     auto child = Engine::GameObject::Create("child");
-    child->setParent(root);
+    child->SetParent(root);
     Engine::Destroy(child);
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_TRUE(Engine::IsAlive(root));
@@ -205,7 +205,7 @@ TEST_F(ComponentLifecycle, DestroyingAComponentDestroysOnlyIt) {
 
 TEST_F(ComponentLifecycle, ComponentThatNeverWokeGetsNoOnDestroy) {
     auto go = Engine::GameObject::Create("a");
-    go->setActive(false);
+    go->SetActive(false);
     go->AddComponent<Recorder>(&journal, "a");
     Engine::Destroy(go);
     EXPECT_THAT(journal, IsEmpty());
@@ -223,7 +223,7 @@ TEST_F(ComponentLifecycle, AddComponentOnADestroyedObjectReturnsNull) {
     auto go = Engine::GameObject::Create("gone");
     Engine::Destroy(go);
     EXPECT_EQ(go->AddComponent<Recorder>(), nullptr);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
 }
 
 TEST_F(ComponentLifecycle, IsAliveIsFalseForNullAndDestroyedObjects) {
@@ -270,20 +270,20 @@ TEST_F(ComponentLifecycle, HookThatThrowsIsReportedAndTheOthersStillRun) {
     auto good = Engine::GameObject::Create("good")->AddComponent<Recorder>();
     StepFrames(2);
     EXPECT_EQ(good->updates, 2);
-    EXPECT_EQ(engineLog().count("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
+    EXPECT_EQ(engineLog().Count("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
                                 "std::runtime_error: boom"),
               2);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
 
     player().Pause(true);
-    EXPECT_TRUE(engineLog().contains("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
+    EXPECT_TRUE(engineLog().Contains("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
 }
 
 TEST_F(ComponentLifecycle, AwakeThatThrowsStillLeavesTheComponentAddedAndEnabled) {
     auto component = Engine::GameObject::Create("bad")->AddComponent<ThrowsInAwake>();
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->enabledHookRan);
-    EXPECT_TRUE(engineLog().contains("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
+    EXPECT_TRUE(engineLog().Contains("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
                                      "std::logic_error: awake failed"));
 }
 
@@ -323,8 +323,8 @@ TEST_F(ComponentLifecycle, GetComponentInChildrenAndInParentWalkTheHierarchy) {
     auto root = Engine::GameObject::Create("root");
     auto middle = Engine::GameObject::Create("middle");
     auto leaf = Engine::GameObject::Create("leaf");
-    middle->setParent(root);
-    leaf->setParent(middle);
+    middle->SetParent(root);
+    leaf->SetParent(middle);
     auto atRoot = root->AddComponent<Other>();
     auto atLeaf = leaf->AddComponent<Named>();
 
@@ -333,7 +333,7 @@ TEST_F(ComponentLifecycle, GetComponentInChildrenAndInParentWalkTheHierarchy) {
     EXPECT_EQ(leaf->GetComponentInParent<Named>(), atLeaf);  // the object itself first
     EXPECT_EQ(middle->GetComponentInChildren<Other>(), nullptr);
 
-    middle->setActive(false);  // leaf is now inactive in the hierarchy, root is not
+    middle->SetActive(false);  // leaf is now inactive in the hierarchy, root is not
     EXPECT_EQ(root->GetComponentInChildren<Named>(), nullptr);
     EXPECT_EQ(root->GetComponentInChildren<Named>(true), atLeaf);
     EXPECT_EQ(leaf->GetComponentInParent<Named>(), nullptr);
@@ -348,7 +348,7 @@ TEST_F(ComponentLifecycle, FindObjectsOfTypeListsLiveSceneObjects) {
     auto onA = a->AddComponent<Other>();
     auto onHidden = hidden->AddComponent<Other>();
     gone->AddComponent<Other>();
-    hidden->setActive(false);
+    hidden->SetActive(false);
     Engine::Destroy(gone);
 
     EXPECT_EQ(Engine::Object::FindObjectsOfType<Other>(),

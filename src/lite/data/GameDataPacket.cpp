@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
+#include "lite/core/FacadeContext.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/utils/DataUtils.h"
 #include "lite/data/utils/StringUtils.h"
@@ -13,16 +16,33 @@ namespace Tech::Vesk::Net {
 using Logger::Log;
 using Utils::DataUtils;
 
+namespace {
+
+// Packets are made on any thread.
+struct PacketTimeState {
+    static constexpr FacadeInfo Facade{"GameDataPacket", FacadeLayer::Lite, FacadeThreads::Any};
+    std::atomic<std::int64_t> lastTime{0};
+};
+
+std::atomic<std::int64_t>& lastTime() { return FacadeContext<PacketTimeState>::Get().lastTime; }
+
+} // namespace
+
+std::int64_t GameDataPacket::LastTime() { return lastTime().load(std::memory_order_relaxed); }
+
+void GameDataPacket::LastTime(std::int64_t ms) { lastTime().store(ms, std::memory_order_relaxed); }
+
 GameDataPacket::GameDataPacket() {
     // "Equal to the last time, add one" alone repeats a time as soon as three
     // packets share a millisecond (t, t + 1, then t again); strictly greater
     // than the last time keeps every time unique and increasing.
     const std::int64_t now = Utils::TimeUtils::GetMSTimeStamp();
-    std::int64_t last = LastTime.load(std::memory_order_relaxed);
+    std::atomic<std::int64_t>& latest = lastTime();
+    std::int64_t last = latest.load(std::memory_order_relaxed);
     std::int64_t next = 0;
     do {
         next = now > last ? now : last + 1;
-    } while (!LastTime.compare_exchange_weak(last, next, std::memory_order_relaxed));
+    } while (!latest.compare_exchange_weak(last, next, std::memory_order_relaxed));
     Time = next;
 }
 

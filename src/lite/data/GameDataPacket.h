@@ -12,7 +12,6 @@
 // A frame whose length field is negative can never be re-synchronised: From
 // logs it, drops the buffer's contents and returns none.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +29,8 @@ public:
     /// Bytes of the header.
     static constexpr std::int32_t HEADER_SIZE = 24;
     /// The time given to the latest packet made by the default constructor, ms.
-    static inline std::atomic<std::int64_t> LastTime{0};
+    static std::int64_t LastTime();
+    static void LastTime(std::int64_t ms);
 
     /// Set by the sender and carried unchanged; 0 by default.
     std::int32_t Sign = 0;

@@ -59,7 +59,7 @@ TEST(TimeUtils, AdjustMSTimeShiftsEveryTimestampToServerTime) {
     const std::int64_t before = DeviceMS();
     TimeUtils::AdjustMSTime(before + TimeUtils::OneHourMS);
     const std::int64_t adjusted = DeviceMS();
-    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET;
+    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET();
     EXPECT_LE(offset, TimeUtils::OneHourMS);
     EXPECT_GE(offset, TimeUtils::OneHourMS - (adjusted - before));
 
@@ -247,7 +247,7 @@ TEST(TimeUtils, TimeTextOfNoTimestampIsNow) {
     }
     // "Now" is server time once an offset is set: a year ahead here.
     const std::int64_t yearMS = 365 * TimeUtils::OneDayMS;
-    TimeUtils::TIME_MS_OFFSET = yearMS;
+    TimeUtils::TIME_MS_OFFSET(yearMS);
     const std::int64_t before = (DeviceMS() + yearMS) / 1000;
     const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME, 0);
     const std::int64_t after = (DeviceMS() + yearMS) / 1000;

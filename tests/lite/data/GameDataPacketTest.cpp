@@ -129,13 +129,13 @@ TEST(GameDataPacket, DefaultPacketsGetNowThenStrictlyIncreasingTimes) {
     const std::int64_t before = Utils::TimeUtils::GetMSTimeStamp();
     const GameDataPacket now;
     EXPECT_GE(now.Time, before);
-    EXPECT_EQ(GameDataPacket::LastTime, now.Time);
+    EXPECT_EQ(GameDataPacket::LastTime(), now.Time);
     EXPECT_EQ(now.Sign, 0);
     EXPECT_EQ(now.Data, std::nullopt);
     // A clock behind the last time (many packets in one millisecond, or the
     // clock set back) still gives each packet a later time than the one before.
     const std::int64_t ahead = before + 3'600'000;
-    GameDataPacket::LastTime = ahead;
+    GameDataPacket::LastTime(ahead);
     const GameDataPacket a, b, c;
     EXPECT_EQ(a.Time, ahead + 1);
     EXPECT_EQ(b.Time, ahead + 2);

@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Runners.h"
 
 namespace Engine {
@@ -19,7 +20,7 @@ std::vector<std::shared_ptr<AsyncOperation>>& inFlight() {
 } // namespace
 
 void AsyncOperationRunner::track(std::shared_ptr<AsyncOperation> operation) {
-    if (!IsAlive(operation) || operation->isDone()) return;
+    if (!detail::alive(operation) || operation->isDone()) return;
     for (const auto& known : inFlight())
         if (known == operation) return;
     inFlight().push_back(std::move(operation));
@@ -27,7 +28,7 @@ void AsyncOperationRunner::track(std::shared_ptr<AsyncOperation> operation) {
 
 void AsyncOperationRunner::update() {
     for (const auto& operation : std::vector(inFlight())) {
-        if (!IsAlive(operation) || operation->isDone()) continue;
+        if (!detail::alive(operation) || operation->isDone()) continue;
         try {
             operation->Update();
         } catch (...) {
@@ -35,7 +36,7 @@ void AsyncOperationRunner::update() {
                             DescribeCurrentException());
         }
     }
-    std::erase_if(inFlight(), [](const auto& operation) { return !IsAlive(operation) || operation->isDone(); });
+    std::erase_if(inFlight(), [](const auto& operation) { return !detail::alive(operation) || operation->isDone(); });
 }
 
 void AsyncOperationRunner::clear() { inFlight().clear(); }

@@ -96,7 +96,7 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed)) return typed;
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed()) return typed;
         return nullptr;
     }
     /// Every live component that is a T, in order of addition.
@@ -104,7 +104,7 @@ public:
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed))
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed())
                 found.push_back(std::move(typed));
         return found;
     }

@@ -118,7 +118,7 @@ TEST_F(ComponentLifecycle, DestroyDuringAFrameTakesEffectAtItsEnd) {
     Engine::GameObject::Create("killer")->AddComponent<Action>(
         [&](Action&) {
             Engine::Destroy(target);
-            aliveRightAfterDestroy = Engine::IsAlive(target);
+            aliveRightAfterDestroy = !target->isDestroyed();
         },
         true);
     target->AddComponent<Recorder>(&journal, "t");  // updated after the killer
@@ -126,7 +126,7 @@ TEST_F(ComponentLifecycle, DestroyDuringAFrameTakesEffectAtItsEnd) {
 
     StepFrames(1);
     EXPECT_TRUE(aliveRightAfterDestroy);
-    EXPECT_FALSE(Engine::IsAlive(target));
+    EXPECT_TRUE(target->isDestroyed());
     EXPECT_THAT(journal, ElementsAre("t:Start", "t:Update", "t:OnDisable", "t:OnDestroy"));
 }
 
@@ -136,8 +136,8 @@ TEST_F(ComponentLifecycle, DestroyOutsideAFrameIsImmediate) {
     journal.clear();
 
     Engine::Destroy(go);
-    EXPECT_FALSE(Engine::IsAlive(go));
-    EXPECT_FALSE(Engine::IsAlive(recorder));
+    EXPECT_TRUE(go->isDestroyed());
+    EXPECT_TRUE(recorder->isDestroyed());
     EXPECT_TRUE(go->isDestroyed());
     EXPECT_THAT(journal, ElementsAre("a:OnDisable", "a:OnDestroy"));
     EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
@@ -153,7 +153,7 @@ TEST_F(ComponentLifecycle, DestroyImmediateDuringAFrameIsNotDeferred) {
     Engine::GameObject::Create("killer")->AddComponent<Action>(
         [&](Action&) {
             Engine::DestroyImmediate(target);
-            aliveAfter = Engine::IsAlive(target);
+            aliveAfter = !target->isDestroyed();
         },
         true);
     StepFrames(1);
@@ -178,7 +178,7 @@ TEST_F(ComponentLifecycle, DestroyingAnObjectTakesItsSubtreeDepthFirst) {
     EXPECT_THAT(journal, ElementsAre("grandchild:OnDisable", "grandchild:OnDestroy", "child:OnDisable",
                                      "child:OnDestroy", "sibling:OnDisable", "sibling:OnDestroy", "root:OnDisable",
                                      "root:OnDestroy"));
-    for (const auto& go : {root, child, grandchild, sibling}) EXPECT_FALSE(Engine::IsAlive(go)) << go->name();
+    for (const auto& go : {root, child, grandchild, sibling}) EXPECT_TRUE(go->isDestroyed()) << go->name();
 }
 
 TEST_F(ComponentLifecycle, DestroyingAChildDetachesItFromItsParent) {
@@ -187,7 +187,7 @@ TEST_F(ComponentLifecycle, DestroyingAChildDetachesItFromItsParent) {
     child->SetParent(root);
     Engine::Destroy(child);
     EXPECT_EQ(root->childCount(), 0);
-    EXPECT_TRUE(Engine::IsAlive(root));
+    EXPECT_FALSE(root->isDestroyed());
 }
 
 TEST_F(ComponentLifecycle, DestroyingAComponentDestroysOnlyIt) {
@@ -198,8 +198,8 @@ TEST_F(ComponentLifecycle, DestroyingAComponentDestroysOnlyIt) {
 
     Engine::Destroy(first);
     EXPECT_THAT(journal, ElementsAre("first:OnDisable", "first:OnDestroy"));
-    EXPECT_TRUE(Engine::IsAlive(go));
-    EXPECT_TRUE(Engine::IsAlive(second));
+    EXPECT_FALSE(go->isDestroyed());
+    EXPECT_FALSE(second->isDestroyed());
     EXPECT_EQ(go->components(), std::vector<std::shared_ptr<Engine::Component>>{second});
 }
 
@@ -224,21 +224,6 @@ TEST_F(ComponentLifecycle, AddComponentOnADestroyedObjectReturnsNull) {
     Engine::Destroy(go);
     EXPECT_EQ(go->AddComponent<Recorder>(), nullptr);
     EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
-}
-
-TEST_F(ComponentLifecycle, IsAliveIsFalseForNullAndDestroyedObjects) {
-    auto go = Engine::GameObject::Create("a");
-    std::weak_ptr<Engine::GameObject> weak = go;
-    EXPECT_TRUE(Engine::IsAlive(go));
-    EXPECT_TRUE(Engine::IsAlive(go.get()));
-    EXPECT_TRUE(Engine::IsAlive(weak));
-
-    Engine::Destroy(go);
-    EXPECT_FALSE(Engine::IsAlive(go));
-    EXPECT_FALSE(Engine::IsAlive(go.get()));
-    EXPECT_FALSE(Engine::IsAlive(weak));
-    EXPECT_FALSE(Engine::IsAlive(std::shared_ptr<Engine::GameObject>()));
-    EXPECT_FALSE(Engine::IsAlive(static_cast<const Engine::GameObject*>(nullptr)));
 }
 
 TEST_F(ComponentLifecycle, InstanceIdsAreUnique) {

@@ -168,8 +168,8 @@ TEST_F(PlayerLoop, QuitDeliversOnApplicationQuitThenDestroysEverythingOnce) {
     EXPECT_TRUE(player().hasQuit());
     EXPECT_THAT(journal, ElementsAre("a:Quit", "b:Quit", "b:OnDisable", "b:OnDestroy", "a:OnDisable",
                                      "a:OnDestroy"));
-    EXPECT_FALSE(Engine::IsAlive(a));
-    EXPECT_FALSE(Engine::IsAlive(b));
+    EXPECT_TRUE(a->isDestroyed());
+    EXPECT_TRUE(b->isDestroyed());
 }
 
 TEST_F(PlayerLoop, QuitDuringAFrameWaitsForTheEndOfThatFrame) {

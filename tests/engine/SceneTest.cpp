@@ -43,11 +43,11 @@ TEST_F(SceneLoad, DestroysEverythingNotMarkedToSurviveAndAnnouncesTheScene) {
     EXPECT_EQ(SceneManager::activeSceneName(), "Main");
 
     SceneManager::LoadScene("Level2");
-    EXPECT_TRUE(Engine::IsAlive(keeper));
-    EXPECT_TRUE(Engine::IsAlive(keptChild));
+    EXPECT_FALSE(keeper->isDestroyed());
+    EXPECT_FALSE(keptChild->isDestroyed());
     EXPECT_TRUE(keeper->survivesSceneLoad());
-    EXPECT_FALSE(Engine::IsAlive(plain));
-    EXPECT_FALSE(Engine::IsAlive(plainChild));
+    EXPECT_TRUE(plain->isDestroyed());
+    EXPECT_TRUE(plainChild->isDestroyed());
     EXPECT_THAT(loaded, ElementsAre("Level2"));
     EXPECT_EQ(SceneManager::activeSceneName(), "Level2");
 }
@@ -59,7 +59,7 @@ TEST_F(SceneLoad, DuringAFrameItHappensAtTheEndOfThatFrame) {
     GameObject::Create("loader")->AddComponent<Action>(
         [&](Action&) {
             SceneManager::LoadScene("Next");
-            aliveAfterRequest = Engine::IsAlive(old);
+            aliveAfterRequest = !old->isDestroyed();
             createdAfterTheRequest = GameObject::Create("late");
         },
         true);
@@ -68,8 +68,8 @@ TEST_F(SceneLoad, DuringAFrameItHappensAtTheEndOfThatFrame) {
 
     StepFrames(1);
     EXPECT_TRUE(aliveAfterRequest);
-    EXPECT_FALSE(Engine::IsAlive(old));
-    EXPECT_FALSE(Engine::IsAlive(createdAfterTheRequest));  // it belonged to the old scene
+    EXPECT_TRUE(old->isDestroyed());
+    EXPECT_TRUE(createdAfterTheRequest->isDestroyed());  // it belonged to the old scene
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(SceneManager::activeSceneName(), "Next");
 }

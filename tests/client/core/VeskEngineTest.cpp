@@ -10,6 +10,7 @@
 #include "common/LogCapture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/FrameBus.h"
+#include "client/core/IsAlive.h"
 #include "client/core/OnFrameProxy.h"
 #include "client/core/VeskEngineCom.h"
 #include "engine/GameObject.h"
@@ -29,7 +30,7 @@ class VeskEngineTest : public VeskEngineFixture {};
 
 TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     auto obj = Engine::GameObject::Find("[VeskEngine]");
-    ASSERT_TRUE(Engine::IsAlive(obj));
+    ASSERT_TRUE(IsAlive(obj));
     EXPECT_EQ(obj, VeskEngine::VeskObj());
     auto driver = obj->GetComponent<VeskEngineCom>();
     ASSERT_TRUE(driver);
@@ -37,7 +38,7 @@ TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     EXPECT_EQ(VeskEngine::MainThreadID(), VeskEngine::CurrentThreadID());
 
     Engine::SceneManager::LoadScene("Next");
-    EXPECT_TRUE(Engine::IsAlive(obj)) << "the engine object survives scene changes";
+    EXPECT_TRUE(IsAlive(obj)) << "the engine object survives scene changes";
 }
 
 TEST_F(VeskEngineTest, StartLogsTheBannerThroughThePlatformAppender) {

@@ -71,10 +71,12 @@ TEST_F(AOnFrameComTest, DestroyingTheEntityLeavesTheComponentActiveUnlessItStops
 class SenderCom : public AOnFrameCom {
 public:
     float OnFrame() override {
-        Entity()->SendMsg("Tick");
+        if (auto entity = Entity()) entity->SendMsg("Tick");
+        else ++lostEntity;
         return 0.0f;
     }
     void OnDestroy() override {}
+    int lostEntity = 0;
 };
 
 TEST_F(AOnFrameComTest, AnActiveComponentKeepsSendingThroughItsDestroyedEntity) {
@@ -85,11 +87,13 @@ TEST_F(AOnFrameComTest, AnActiveComponentKeepsSendingThroughItsDestroyedEntity) 
     entity->AddListener("Tick", Msg::MsgListener([&](Msg::MsgData*) { ++ticks; }));
     std::weak_ptr<GameEntity> watch = entity;
     sender->SetActive(true);
+    std::weak_ptr<SenderCom> senderWatch = sender;
     sender.reset();
     entity.reset();
 
     StepFrames(2);
     EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(senderWatch.lock()->lostEntity, 0);
     ASSERT_FALSE(watch.expired()) << "the scheduler holds the component, the component its entity";
     EXPECT_TRUE(watch.lock()->IsDestroyed());
 }

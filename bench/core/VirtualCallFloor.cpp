@@ -13,10 +13,10 @@ struct Counting final : FloorItem {
 
 } // namespace
 
-std::vector<std::unique_ptr<FloorItem>> MakeFloorItems(int count) {
-    std::vector<std::unique_ptr<FloorItem>> items;
+std::vector<std::shared_ptr<FloorItem>> MakeFloorItems(int count) {
+    std::vector<std::shared_ptr<FloorItem>> items;
     items.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) items.push_back(std::make_unique<Counting>());
+    for (int i = 0; i < count; ++i) items.push_back(std::make_shared<Counting>());
     return items;
 }
 

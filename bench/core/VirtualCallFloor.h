@@ -14,7 +14,8 @@ struct FloorItem {
     virtual float OnFrame() = 0;
 };
 
-/// `count` items of a type defined only in VirtualCallFloor.cpp.
-std::vector<std::unique_ptr<FloorItem>> MakeFloorItems(int count);
+/// `count` items of a type defined only in VirtualCallFloor.cpp, each made
+/// with std::make_shared as the scheduler's items are.
+std::vector<std::shared_ptr<FloorItem>> MakeFloorItems(int count);
 
 } // namespace Tech::Vesk::Bench

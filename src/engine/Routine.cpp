@@ -65,7 +65,7 @@ void RoutineRunner::step(RoutineHandle& h) {
     Wait wait;
     try {
         more = routine->MoveNext();
-        if (more) wait = routine->Current();
+        if (more) wait = routine->current();
     } catch (...) {
         Debug::LogError("Routine on " + hostText(h.host_.lock()) + " threw " + DescribeCurrentException());
         more = false;

@@ -23,7 +23,7 @@ public:
     explicit CountingRoutine(int steps) : steps_(steps) {}
     int calls = 0;
     bool MoveNext() override { return ++calls < steps_; }
-    Wait Current() const override { return Wait{}; }
+    Wait current() const override { return Wait{}; }
     void Reset() override { calls = 0; }
 
 private:
@@ -289,13 +289,13 @@ TEST(CoroutineHelper, YieldsWaitsAndCannotBeReset) {
     };
     Coroutine routine = body(operation);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::Seconds);
-    EXPECT_FLOAT_EQ(routine.Current().seconds(), 0.5f);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::Seconds);
+    EXPECT_FLOAT_EQ(routine.current().seconds(), 0.5f);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::Operation);
-    EXPECT_EQ(routine.Current().operation(), operation);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::Operation);
+    EXPECT_EQ(routine.current().operation(), operation);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::NextFrame);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::NextFrame);
     EXPECT_FALSE(routine.MoveNext());
     EXPECT_FALSE(routine.MoveNext());
 

@@ -38,7 +38,8 @@ public:
     /// Waits `time` seconds before the next call of a registered object.
     static void Reset(const IOnFrame* obj, float time);
     static void Reset(const std::shared_ptr<IOnFrame>& obj, float time) { Reset(obj.get(), time); }
-    /// The live registration of `obj` (timing and execution time), or null.
+    /// The live registration of `obj`, or null; its timing and execution time
+    /// are those of this moment, until the next pass.
     static const OnFrameItem* Item(const IOnFrame* obj);
     /// Live items per type name; dead weak targets are not counted.
     static std::map<std::string, int> CountByType();

@@ -35,7 +35,7 @@ public:
         }
         return false;
     }
-    Engine::Wait Current() const override {
+    Engine::Wait current() const override {
         return step_ == 1 ? Engine::Wait(Engine::WaitSeconds{time_}) : Engine::Wait();
     }
     void Reset() override { throw std::logic_error("Specified method is not supported."); }

@@ -284,12 +284,11 @@ TEST_F(FrameBusDevelopTest, DevelopmentModeAccumulatesExecutionTime) {
     auto spinner = makeSpinner();
     FrameBus::Add(spinner, false);
     StepFrames(1);
-    const OnFrameItem* item = FrameBus::Item(spinner.get());
-    ASSERT_NE(item, nullptr);
-    int64_t once = item->executeTicks;
+    ASSERT_NE(FrameBus::Item(spinner.get()), nullptr);
+    int64_t once = FrameBus::Item(spinner.get())->executeTicks;
     EXPECT_GE(once, 50);
     StepFrames(1);
-    EXPECT_GE(item->executeTicks, once + 50);
+    EXPECT_GE(FrameBus::Item(spinner.get())->executeTicks, once + 50);
 }
 
 TEST_F(FrameBusTest, ReleaseModeMeasuresNothing) {

@@ -254,7 +254,7 @@ TEST_F(VeskEngineTest, StopDeactivatesTheEngineObject) {
 
 struct OneStep final : Engine::IRoutine {
     bool MoveNext() override { return false; }
-    Engine::Wait Current() const override { return {}; }
+    Engine::Wait current() const override { return {}; }
     void Reset() override {}
 };
 

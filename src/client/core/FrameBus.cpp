@@ -25,8 +25,8 @@ using Key = const IOnFrame*;
 // forms) sits beside it and is touched for weak targets, in development mode
 // and by the queries.
 struct Timing {
-    float callTime = 0.0f;    // the item's callTime while it is registered
-    float passTime = 0.0f;    // the item's passTime
+    float callTime = 0.0f;       // the item's callTime while it is registered
+    float passTime = 0.0f;       // the item's passTime
     IOnFrame* direct = nullptr;  // the strongly held object; null for a weak item
 };
 

@@ -55,14 +55,18 @@ protected:
 };
 
 TEST_F(FacadeContextTest, TheStateIsMadeOnceAtFirstUse) {
-    const int before = FacadeContexts::Count();
+    // Made here at the first run, already made by an earlier one (--gtest_repeat).
+    const int madeBefore = countedMade;
+    const int contextsBefore = FacadeContexts::Count();
     std::vector<std::thread> threads;
     std::vector<Counted*> seen(8);
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = &FacadeContext<Counted>::Get(); });
     for (auto& t : threads) t.join();
-    EXPECT_EQ(countedMade, 1);
+    const int made = countedMade - madeBefore;
+    EXPECT_LE(made, 1);
+    EXPECT_EQ(FacadeContexts::Count() - contextsBefore, made) << "registered for reset when made";
     for (Counted* s : seen) EXPECT_EQ(s, seen[0]);
-    EXPECT_EQ(FacadeContexts::Count(), before + 1);
+    EXPECT_EQ(&FacadeContext<Counted>::Get(), seen[0]);
 }
 
 TEST_F(FacadeContextTest, AResetReplacesTheStateThenDestroysTheOldOne) {

@@ -218,14 +218,14 @@ int list(Args args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) return usageError(err, "list needs one bundle file");
     // The engine reports why a bundle is refused on its log.
     const bool echo = Engine::Debug::consoleEcho();
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     std::vector<std::string> problems;
     const int sink = Engine::Debug::AddSink([&](Engine::LogSeverity severity, std::string_view text) {
         if (severity != Engine::LogSeverity::Info) problems.emplace_back(text);
     });
     auto bundle = Engine::AssetBundle::LoadFromFile(args[0]);
     Engine::Debug::RemoveSink(sink);
-    Engine::Debug::SetConsoleEcho(echo);
+    Engine::Debug::setConsoleEcho(echo);
     if (!bundle) {
         for (const auto& p : problems) err << "vesk bundle: " << p << "\n";
         return 1;

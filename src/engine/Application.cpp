@@ -21,7 +21,7 @@ int Application::targetFrameRate() { return detail::appState().targetFrameRate; 
 void Application::setTargetFrameRate(int framesPerSecond) { detail::appState().targetFrameRate = framesPerSecond; }
 
 void Application::Quit() {
-    if (Player* player = Player::Current()) player->RequestQuit();
+    if (Player* player = Player::current()) player->RequestQuit();
 }
 
 int QualitySettings::vSyncCount() { return detail::appState().vSyncCount; }

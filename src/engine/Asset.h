@@ -4,7 +4,7 @@
 // run-time descriptor of an asset class that typed loads test against.
 //
 // Like every engine object an asset can be destroyed while shared pointers
-// to it remain; IsAlive then reads false. Assets are made with the Create
+// to it remain; isDestroyed() then reads true. Assets are made with the Create
 // functions of their classes, never registered in the scene.
 
 #include <memory>
@@ -62,7 +62,7 @@ public:
     static std::string NameOf(const AssetType* type) { return type ? type->name_ : std::string(); }
     /// Whether `object` is alive and passes `type` (null passes everything).
     static bool Accepts(const AssetType* type, const std::shared_ptr<Object>& object) {
-        return IsAlive(object) && (!type || type->IsInstance(*object));
+        return object && !object->isDestroyed() && (!type || type->IsInstance(*object));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "engine/TypeName.h"
 #include "engine/internal/BoundedJson.h"
 #include "engine/internal/ZipReader.h"
+#include "engine/internal/Alive.h"
 
 namespace Engine {
 namespace {
@@ -96,7 +97,7 @@ std::shared_ptr<GameObject> buildObject(const json& node, const AssetLookup& ass
     };
     if (auto active = node.find("active"); active != node.end()) {
         if (!active->is_boolean()) return failWith("\"active\" must be true or false");
-        object->setActive(active->get<bool>());
+        object->SetActive(active->get<bool>());
     }
     if (auto layer = node.find("layer"); layer != node.end()) {
         int number = -1;
@@ -164,7 +165,7 @@ std::shared_ptr<GameObject> buildObject(const json& node, const AssetLookup& ass
                 DestroyImmediate(object);
                 return nullptr;
             }
-            child->setParent(object, false);
+            child->SetParent(object, false);
         }
     }
     return object;
@@ -312,7 +313,7 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name, const Asse
 std::shared_ptr<Object> AssetBundle::lookup(std::string_view name, const AssetType* type) {
     for (auto& entry : entries_) {
         if (entry.name != name) continue;
-        std::erase_if(entry.loaded, [](const std::shared_ptr<Object>& o) { return !IsAlive(o); });
+        std::erase_if(entry.loaded, [](const std::shared_ptr<Object>& o) { return !detail::alive(o); });
         if (entry.loaded.empty()) {
             if (decoding_.contains(entry.name + "\n" + entry.type)) {
                 fail(entry, "it refers to itself through its asset fields");
@@ -439,7 +440,7 @@ bool AssetBundle::ForgetLoaded(const Object& object) {
 }
 
 void Resources::UnloadAsset(const std::shared_ptr<Object>& asset) {
-    if (!IsAlive(asset)) return;
+    if (!detail::alive(asset)) return;
     if (std::dynamic_pointer_cast<GameObject>(asset) || std::dynamic_pointer_cast<Component>(asset))
         throw std::invalid_argument("UnloadAsset: " + inQuotes(asset->name()) +
                                     " is a scene object or component; unload its asset bundle instead");

@@ -11,6 +11,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Debug.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 
 namespace Engine {
 namespace {
@@ -102,7 +103,7 @@ std::span<const float> AudioMixer::Render(int frames) {
     if (frames <= 0) return s.buffer;
     for (auto& voice : s.voices) {
         auto source = voice.lock();
-        if (!source || !source->playing_ || !IsAlive(source) || !IsAlive(source->clip_)) {
+        if (!source || !source->playing_ || !detail::alive(source) || !detail::alive(source->clip_)) {
             if (source) source->playing_ = false;
             voice.reset();
             continue;

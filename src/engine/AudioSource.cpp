@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/AudioMixer.h"
+#include "engine/internal/Alive.h"
 
 namespace Engine {
 
@@ -18,7 +19,7 @@ void AudioSource::setVolume(float volume) noexcept {
 }
 
 void AudioSource::Play() {
-    if (!IsAlive(clip_) || !isActiveAndEnabled()) return;
+    if (!detail::alive(clip_) || !isActiveAndEnabled()) return;
     position_ = 0.0;
     playing_ = true;
     AudioMixer::start(std::static_pointer_cast<AudioSource>(shared_from_this()));
@@ -30,7 +31,7 @@ void AudioSource::Stop() {
 }
 
 float AudioSource::time() const {
-    return IsAlive(clip_) ? static_cast<float>(position_ / clip_->frequency()) : 0.0f;
+    return detail::alive(clip_) ? static_cast<float>(position_ / clip_->frequency()) : 0.0f;
 }
 
 } // namespace Engine

@@ -96,7 +96,7 @@ std::shared_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 bool ComponentRegistry::Contains(std::string_view name) { return table().byName.contains(name); }
 
-std::vector<std::string> ComponentRegistry::Names() {
+std::vector<std::string> ComponentRegistry::names() {
     std::vector<std::string> names;
     for (const auto& entry : table().byName) names.push_back(entry.first);
     return names;

@@ -177,7 +177,7 @@ public:
     static std::shared_ptr<Component> Create(std::string_view name);
     static bool Contains(std::string_view name);
     /// Registered names in alphabetical order.
-    static std::vector<std::string> Names();
+    static std::vector<std::string> names();
     /// The name `component`'s exact type is registered under (with
     /// Register<T>); empty when it is not registered.
     static std::string NameOf(const Component& component);

@@ -5,6 +5,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Debug.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/World.h"
 
@@ -14,9 +15,9 @@ namespace {
 using ConstObjects = std::vector<std::shared_ptr<const GameObject>>;
 
 void collectSubtree(const std::shared_ptr<const GameObject>& object, bool includeInactive, ConstObjects& out) {
-    if (!IsAlive(object) || (!includeInactive && !object->activeInHierarchy())) return;
+    if (!detail::alive(object) || (!includeInactive && !object->activeInHierarchy())) return;
     out.push_back(object);
-    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->child(i), includeInactive, out);
+    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->GetChild(i), includeInactive, out);
 }
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
@@ -51,7 +52,7 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
     const std::string_view first = name.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
     for (const auto& object : std::vector(detail::world().objects)) {
-        if (!IsAlive(object) || !object->activeInHierarchy() || object->name() != first) continue;
+        if (!detail::alive(object) || !object->activeInHierarchy() || object->name() != first) continue;
         if (rooted && object->parent()) continue;
         if (slash == std::string_view::npos) return object;
         if (auto found = object->FindChild(rest); found && found->activeInHierarchy()) return found;
@@ -64,10 +65,10 @@ void GameObject::setName(std::string name) {
     assignName(std::move(name));
 }
 
-bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
+bool GameObject::SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
     if (isDestroyed() || destroying_) return false;
     if (parent) {
-        if (!IsAlive(parent) || parent->destroying_) {
+        if (!detail::alive(parent) || parent->destroying_) {
             Debug::LogError("Can't set the parent of " + quoted(name()) + ": the new parent is destroyed");
             return false;
         }
@@ -95,7 +96,7 @@ bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool world
     return true;
 }
 
-std::shared_ptr<GameObject> GameObject::child(int index) const {
+std::shared_ptr<GameObject> GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount())
         throw std::out_of_range("child index " + std::to_string(index) + " is out of range (" +
                                 std::to_string(childCount()) + " children)");
@@ -111,7 +112,7 @@ std::shared_ptr<GameObject> GameObject::FindChild(std::string_view path) const {
         if (segment.empty()) return nullptr;
         found = nullptr;
         for (const auto& c : node->children_) {
-            if (IsAlive(c) && c->name() == segment) {
+            if (detail::alive(c) && c->name() == segment) {
                 found = c;
                 break;
             }
@@ -156,7 +157,7 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-void GameObject::setActive(bool active) {
+void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     if (!isDestroyed() && !template_) detail::Lifecycle::syncTree(*this);
@@ -207,7 +208,7 @@ std::vector<std::shared_ptr<const GameObject>> GameObject::ancestry(bool include
     ConstObjects out;
     std::shared_ptr<const GameObject> node = std::static_pointer_cast<const GameObject>(shared_from_this());
     for (; node; node = node->parent())
-        if (IsAlive(node) && (includeInactive || node->activeInHierarchy())) out.push_back(node);
+        if (detail::alive(node) && (includeInactive || node->activeInHierarchy())) out.push_back(node);
     return out;
 }
 
@@ -225,7 +226,7 @@ void GameObject::destroyNow() {
 }
 
 void DontDestroyOnLoad(const std::shared_ptr<GameObject>& object) {
-    if (!IsAlive(object)) return;
+    if (!detail::alive(object)) return;
     auto root = object;
     while (auto p = root->parent()) root = p;
     root->survivesLoad_ = true;

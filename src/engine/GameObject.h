@@ -64,10 +64,10 @@ public:
     /// otherwise the local one; rotation and scale stay local either way.
     /// Refused with an engine error (returning false) when `parent` is
     /// destroyed or lies in this object's own subtree.
-    bool setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
+    bool SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
     int childCount() const noexcept { return static_cast<int>(children_.size()); }
     /// The child at `index` in sibling order; throws std::out_of_range.
-    std::shared_ptr<GameObject> child(int index) const;
+    std::shared_ptr<GameObject> GetChild(int index) const;
     /// The direct or nested child at a name or "a/b" path, inactive ones
     /// included; null when absent.
     std::shared_ptr<GameObject> FindChild(std::string_view path) const;
@@ -86,7 +86,7 @@ public:
     /// Sets the flag; components of objects that become active get
     /// Awake/OnEnable, those that become inactive get OnDisable and lose
     /// their routines.
-    void setActive(bool active);
+    void SetActive(bool active);
     /// Layer number 0..31 (default 0).
     int layer() const noexcept { return layer_; }
     /// Throws std::out_of_range outside 0..31.
@@ -114,7 +114,7 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed)) return typed;
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed()) return typed;
         return nullptr;
     }
     /// Every live component that is a T, in order of addition.
@@ -122,7 +122,7 @@ public:
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed))
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed())
                 found.push_back(std::move(typed));
         return found;
     }

@@ -7,6 +7,7 @@
 #include "engine/TypeName.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/World.h"
+#include "engine/internal/Alive.h"
 
 namespace Engine {
 
@@ -24,7 +25,7 @@ struct Instantiation {
         tf.setLocalScale(original.transform_.localScale());
         if (original.rect_) copy->rect_ = std::make_unique<RectTransform>(*original.rect_);
         for (const auto& component : original.components_) {
-            if (!IsAlive(component)) continue;
+            if (!detail::alive(component)) continue;
             const std::string type = ComponentRegistry::NameOf(*component);
             std::shared_ptr<Component> made;
             try {
@@ -51,7 +52,7 @@ struct Instantiation {
             copy->attachComponent(made);
         }
         for (const auto& child : original.children_) {
-            if (!IsAlive(child)) continue;
+            if (!detail::alive(child)) continue;
             auto childCopy = copyTree(*child, true);
             childCopy->parent_ = copy;
             copy->children_.push_back(childCopy);
@@ -72,11 +73,11 @@ struct Instantiation {
     static std::shared_ptr<GameObject> instantiate(const std::shared_ptr<GameObject>& original,
                                                    std::optional<Vector3> position,
                                                    const std::shared_ptr<GameObject>& parent) {
-        if (!IsAlive(original)) {
+        if (!detail::alive(original)) {
             Debug::LogError("Can't instantiate: the original is null or destroyed");
             return nullptr;
         }
-        if (parent && (!IsAlive(parent) || parent->template_)) {
+        if (parent && (!detail::alive(parent) || parent->template_)) {
             Debug::LogError("Can't instantiate '" + original->name() + "' under '" + (parent ? parent->name() : "") +
                             "': the parent is destroyed or a template");
             return nullptr;

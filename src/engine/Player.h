@@ -7,7 +7,7 @@
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
 //   3. Update on every started, active and enabled component;
-//   4. update() of the asynchronous operations in flight, so a routine
+//   4. Update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
 //   6. the audio mix of the frame's unscaled time (engine/AudioMixer.h);
@@ -54,13 +54,14 @@ public:
     /// and std::invalid_argument for a non-positive fixed or maximum delta.
     static Player& Start(PlayerConfig config = {});
     /// The running player, or null.
-    static Player* Current();
+    static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, unloads every asset bundle with its objects, stops the audio
     /// mix, restores the built-in layer names and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
-    /// The thread that started the (last) player.
+    /// The thread that started the (last) player: the main thread. Set by
+    /// Start; any thread may read it. A default id before the first Start.
     static std::thread::id mainThreadId();
 
     Player(const Player&) = delete;

@@ -19,7 +19,7 @@ public:
     /// rectangle outside it.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
                                           float pixelsPerUnit = 100.0f, std::string name = {}) {
-        if (!IsAlive(texture)) throw std::invalid_argument("a sprite needs a live texture");
+        if (!texture || texture->isDestroyed()) throw std::invalid_argument("a sprite needs a live texture");
         if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
             rect.x + rect.width > static_cast<float>(texture->width()) ||
             rect.y + rect.height > static_cast<float>(texture->height()))

@@ -108,7 +108,7 @@ TEST_F(AssetBundleTest, AFieldWhoseSetterThrowsIsLoggedAndTheTemplateLoads) {
     ASSERT_EQ(fragiles.size(), 2u);
     EXPECT_EQ(fragiles[0]->level(), 0);
     EXPECT_EQ(fragiles[1]->level(), 2);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't set field 'level' of AssetBundleTest.Fragile on 'Gem' in the template 'Gem': "
                                      "its setter threw std::invalid_argument: negative level"));
 }
@@ -157,9 +157,9 @@ TEST_F(AssetBundleTest, TemplatesStayOutOfTheSceneUntilInstantiated) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isTemplate());
     EXPECT_EQ(Engine::GameObject::Find("Panel"), nullptr);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't add component 'NoSuchComponent' to 'Panel': no component type is registered under that name"));
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't set field 'bogus' of AudioSource on 'Voice' in the template 'Panel': no such field"));
 
     auto copy = Engine::Instantiate(panel);
@@ -184,16 +184,16 @@ TEST_F(AssetBundleTest, TemplatesStayOutOfTheSceneUntilInstantiated) {
     EXPECT_EQ(source->clip(), bundle->LoadAsset<Engine::AudioClip>("click"));
 
     bundle->Unload(true);
-    EXPECT_FALSE(Engine::IsAlive(panel));
-    EXPECT_TRUE(Engine::IsAlive(copy)) << "copies belong to the scene, not to the bundle";
+    EXPECT_FALSE((panel && !panel->isDestroyed()));
+    EXPECT_TRUE((copy && !copy->isDestroyed())) << "copies belong to the scene, not to the bundle";
 }
 
 TEST_F(AssetBundleTest, UnloadWithOrWithoutTheLoadedObjects) {
     auto bundle = Engine::AssetBundle::LoadFromMemory(uiBundle());
     auto text = bundle->LoadAsset<Engine::TextAsset>("intro");
     bundle->Unload(false);
-    EXPECT_FALSE(Engine::IsAlive(bundle));
-    EXPECT_TRUE(Engine::IsAlive(text));
+    EXPECT_FALSE((bundle && !bundle->isDestroyed()));
+    EXPECT_TRUE((text && !text->isDestroyed()));
     EXPECT_EQ(bundle->LoadAsset("intro"), nullptr);
     EXPECT_TRUE(Engine::AssetBundle::GetAllLoadedAssetBundles().empty());
 
@@ -201,14 +201,14 @@ TEST_F(AssetBundleTest, UnloadWithOrWithoutTheLoadedObjects) {
     ASSERT_NE(again, nullptr) << "an unloaded bundle can be loaded again";
     auto sprite = again->LoadAsset<Engine::Sprite>("icon");
     again->Unload(true);
-    EXPECT_FALSE(Engine::IsAlive(sprite));
+    EXPECT_FALSE((sprite && !sprite->isDestroyed()));
 }
 
 TEST_F(AssetBundleTest, UnloadAssetDecodesItAnewNextTime) {
     auto bundle = Engine::AssetBundle::LoadFromMemory(uiBundle());
     auto text = bundle->LoadAsset<Engine::TextAsset>("intro");
     Engine::Resources::UnloadAsset(text);
-    EXPECT_FALSE(Engine::IsAlive(text));
+    EXPECT_FALSE((text && !text->isDestroyed()));
     auto reloaded = bundle->LoadAsset<Engine::TextAsset>("intro");
     ASSERT_NE(reloaded, nullptr);
     EXPECT_NE(reloaded, text);
@@ -220,7 +220,7 @@ TEST_F(AssetBundleTest, ABundleOfTheSameNameLoadsOnce) {
     auto first = Engine::AssetBundle::LoadFromMemory(uiBundle());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Engine::AssetBundle::LoadFromMemory(uiBundle()), nullptr);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't load an asset bundle from " + std::to_string(uiBundle().size()) +
                                          " bytes: a bundle named 'ui' is already loaded (unload it first)"));
 }
@@ -231,7 +231,7 @@ TEST_F(AssetBundleTest, StreamedSceneBundlesHoldNoLoadableAssets) {
     ASSERT_NE(bundle, nullptr);
     EXPECT_TRUE(bundle->isStreamedSceneAssetBundle());
     EXPECT_EQ(bundle->LoadAsset("Level1"), nullptr);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't load the asset 'Level1' from the asset bundle 'levels': it is a bundle of scenes"));
 }
 

@@ -57,7 +57,7 @@ TEST_F(InstantiateTest, CopiesTheTreeWithItsComponentsAndFields) {
     counter->setCount(7);
     counter->setEnabled(false);
     auto child = Engine::GameObject::Create("Cell");
-    child->setParent(root, false);
+    child->SetParent(root, false);
     child->transform().setLocalPosition({1, 0, 0});
     auto renderer = child->AddComponent<Engine::SpriteRenderer>();
     ASSERT_NE(renderer, nullptr);
@@ -110,11 +110,11 @@ TEST_F(InstantiateTest, RefusesADeadOriginalOrATemplateParent) {
 TEST_F(InstantiateTest, TemplatesAndSceneObjectsNeverParentEachOther) {
     auto tmpl = Engine::GameObject::CreateTemplate("T");
     auto live = Engine::GameObject::Create("L");
-    EXPECT_FALSE(live->setParent(tmpl));
-    EXPECT_FALSE(tmpl->setParent(live));
+    EXPECT_FALSE(live->SetParent(tmpl));
+    EXPECT_FALSE(tmpl->SetParent(live));
     EXPECT_FALSE(tmpl->activeInHierarchy());
     auto tmplChild = Engine::GameObject::CreateTemplate("C");
-    EXPECT_TRUE(tmplChild->setParent(tmpl));
+    EXPECT_TRUE(tmplChild->SetParent(tmpl));
     EXPECT_EQ(tmpl->FindChild("C"), tmplChild);
 }
 

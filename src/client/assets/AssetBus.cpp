@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/assets/SceneObjectStore.h"
+#include "client/core/IsAlive.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
@@ -40,8 +41,7 @@ bool isExactly(const std::shared_ptr<Engine::Object>& asset) {
 } // namespace
 
 AssetBus::State& AssetBus::state() {
-    static State s;
-    return s;
+    return FacadeContext<State>::Get();
 }
 
 std::shared_ptr<AssetRef> AssetBus::LoadAsset(std::string_view name, const Engine::AssetType* assetType) {
@@ -59,7 +59,7 @@ std::optional<std::string> AssetBus::LoadText(std::string_view name) {
     DisposeAtEnd ref{LoadAsset(name, Engine::AssetType::Of<Engine::TextAsset>())};
     if (!ref.ref) return std::nullopt;
     const auto& asset = ref.ref->Asset();
-    if (!Engine::IsAlive(asset)) return std::nullopt;
+    if (!IsAlive(asset)) return std::nullopt;
     auto text = std::dynamic_pointer_cast<Engine::TextAsset>(asset);
     if (!text) {
         Log::Error("Asset type mismatch, " + qualifiedTypeName(asset) + " != TextAsset");

@@ -16,6 +16,7 @@
 #include "client/assets/AssetInstance.h"
 #include "client/assets/AssetRef.h"
 #include "client/assets/IAssetSource.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Client::Assets {
 
@@ -25,6 +26,7 @@ public:
 
     /// The facade's process-wide state, in one object (reset between tests).
     struct State {
+        static constexpr FacadeInfo Facade{"AssetBus", FacadeLayer::Client, FacadeThreads::Main};
         std::shared_ptr<IAssetSource> source;  ///< null until game code sets one
         /// For game code's own use; the framework neither reads nor writes it.
         std::map<std::string, std::shared_ptr<AssetInstance>, std::less<>> assetObjs;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/assets/AssetBus.h"
+#include "client/core/IsAlive.h"
 #include "engine/GameObject.h"
 #include "engine/Sprite.h"
 #include "lite/core/TypeRegistry.h"
@@ -54,10 +55,10 @@ void AssetCom::ReleaseAsset(const std::shared_ptr<AssetRef>& ar) {
 }
 
 void AssetCom::ReleaseAsset(const std::shared_ptr<Engine::Object>& obj) {
-    if (!Engine::IsAlive(obj)) return;
+    if (!IsAlive(obj)) return;
     for (auto it = refs_.begin(); it != refs_.end();) {
         const auto& ref = it->second;
-        if (!ref || !Engine::IsAlive(ref->Asset()) || ref->Asset() == obj) {
+        if (!ref || !IsAlive(ref->Asset()) || ref->Asset() == obj) {
             auto released = std::move(it->second);
             it = refs_.erase(it);
             if (released) released->Dispose();

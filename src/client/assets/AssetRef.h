@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "client/core/IsAlive.h"
 #include "engine/Asset.h"
 #include "lite/core/Delegate.h"
 
@@ -71,7 +72,7 @@ public:
     std::string ToString() const;
 
 private:
-    bool usable() const { return !isDisposed_ && Engine::IsAlive(asset_); }
+    bool usable() const { return !isDisposed_ && IsAlive(asset_); }
     void logNullCast(const std::string& typeName) const;
     void logWrongCast(const std::string& typeName) const;
 

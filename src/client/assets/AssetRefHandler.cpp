@@ -1,6 +1,7 @@
 #include "client/assets/AssetRefHandler.h"
 
 #include "client/assets/AssetBus.h"
+#include "client/core/IsAlive.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Client::Assets {
@@ -17,7 +18,7 @@ std::shared_ptr<AssetRef> AssetRefHandler::Set(std::shared_ptr<AssetRef> target)
 }
 
 std::shared_ptr<AssetRef> AssetRefHandler::Get() const {
-    if (target_ && Engine::IsAlive(target_->Asset())) return target_;
+    if (target_ && IsAlive(target_->Asset())) return target_;
     Logger::Log::Error("Trying to get an empty asset");
     return nullptr;
 }

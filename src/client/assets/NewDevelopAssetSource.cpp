@@ -1,6 +1,7 @@
 #include "client/assets/NewDevelopAssetSource.h"
 
 #include "client/core/IdentityHash.h"
+#include "client/core/IsAlive.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Client::Assets {
@@ -8,8 +9,7 @@ namespace Tech::Vesk::Client::Assets {
 using Logger::Log;
 
 DevelopAssetStore::State& DevelopAssetStore::state() {
-    static State s;
-    return s;
+    return FacadeContext<State>::Get();
 }
 
 std::shared_ptr<AssetRef> DevelopAssetStore::Load(std::string_view, const Engine::AssetType*) { return nullptr; }
@@ -20,7 +20,7 @@ void DevelopAssetStore::removeInstance(const std::shared_ptr<AssetInstance>& ins
     if (!instance) return;
     state().instances.erase(instance->Name());
     const auto& asset = instance->Asset();
-    if (Engine::IsAlive(asset))
+    if (IsAlive(asset))
         Log::Debug("Destroy asset instance " + instance->Name() + " (" + Engine::AssetClassName(asset.get()) + "@" +
                    std::to_string(IdentityHashCode(asset.get())) + ")");
 }

@@ -13,6 +13,7 @@
 
 #include "client/assets/AssetInstance.h"
 #include "client/assets/IAssetSource.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Client::Assets {
 
@@ -30,6 +31,7 @@ public:
 
     /// The facade's process-wide state, in one object (reset between tests).
     struct State {
+        static constexpr FacadeInfo Facade{"DevelopAssetStore", FacadeLayer::Client, FacadeThreads::Main};
         std::function<bool(std::string_view path)> ignorePathChecker;
         std::map<std::string, DevelopAssetItem, std::less<>> items;
         std::map<std::string, std::shared_ptr<AssetInstance>, std::less<>> instances;

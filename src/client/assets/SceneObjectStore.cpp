@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "client/core/IsAlive.h"
 #include "lite/core/Exception.h"
 #include "lite/log/Log.h"
 
@@ -10,8 +11,7 @@ namespace Tech::Vesk::Client::Assets {
 using Logger::Log;
 
 SceneObjectStore::State& SceneObjectStore::state() {
-    static State s;
-    return s;
+    return FacadeContext<State>::Get();
 }
 
 std::shared_ptr<AssetRef> SceneObjectStore::Find(std::string_view name) {
@@ -21,7 +21,7 @@ std::shared_ptr<AssetRef> SceneObjectStore::Find(std::string_view name) {
 }
 
 std::shared_ptr<AssetRef> SceneObjectStore::NewAsset(const std::string& name, const std::shared_ptr<Engine::Object>& obj) {
-    if (!Engine::IsAlive(obj)) return nullptr;
+    if (!IsAlive(obj)) return nullptr;
     auto& instances = state().instances;
     if (instances.contains(name))
         throw std::invalid_argument("SceneObjectStore: an object is already stored under '" + name + "'");
@@ -33,7 +33,7 @@ std::shared_ptr<AssetRef> SceneObjectStore::NewAsset(const std::string& name, co
 
 void SceneObjectStore::removeInstance(const std::shared_ptr<AssetInstance>& instance) {
     if (!instance) return;
-    if (Engine::IsAlive(instance->Asset())) {
+    if (IsAlive(instance->Asset())) {
         try {
             Engine::Destroy(instance->Asset());
         } catch (...) {

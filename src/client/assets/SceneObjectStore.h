@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "client/assets/AssetInstance.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Client::Assets {
 
@@ -18,6 +19,7 @@ public:
 
     /// The facade's process-wide state, in one object (reset between tests).
     struct State {
+        static constexpr FacadeInfo Facade{"SceneObjectStore", FacadeLayer::Client, FacadeThreads::Main};
         std::map<std::string, std::shared_ptr<AssetInstance>, std::less<>> instances;
     };
     static State& state();

@@ -3,8 +3,7 @@
 namespace Tech::Vesk::Client::Utils {
 
 ComUtils::State& ComUtils::state() {
-    static State s;
-    return s;
+    return FacadeContext<State>::Get();
 }
 
 std::shared_ptr<const std::vector<std::string>> ComUtils::GetComIds(const Reflection::TypeDescriptor* type) {

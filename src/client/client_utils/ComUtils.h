@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lite/core/TypeRegistry.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Client::Utils {
 
@@ -18,6 +19,7 @@ public:
 
     /// The facade's process-wide state, in one object (reset between tests).
     struct State {
+        static constexpr FacadeInfo Facade{"ComUtils", FacadeLayer::Client, FacadeThreads::Main};
         std::map<std::string, std::shared_ptr<const std::vector<std::string>>, std::less<>> idsCache;
     };
     static State& state();

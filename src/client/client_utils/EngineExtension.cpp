@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/core/IsAlive.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Layers.h"
@@ -13,14 +14,14 @@ using Logger::Log;
 
 namespace {
 
-bool alive(const EngineExtension::GO& go) { return Engine::IsAlive(go); }
+bool alive(const EngineExtension::GO& go) { return IsAlive(go); }
 
 // `self` and every active descendant, depth first (inactive ones and what
 // lies below them are not visited).
 void collectActive(const EngineExtension::GO& node, std::vector<EngineExtension::GO>& out) {
     out.push_back(node);
     for (int i = 0; i < node->childCount(); ++i) {
-        auto child = node->child(i);
+        auto child = node->GetChild(i);
         if (alive(child) && child->activeSelf()) collectActive(child, out);
     }
 }
@@ -103,7 +104,7 @@ EngineExtension::GO EngineExtension::FindRecursive(const GO& self, std::string_v
 EngineExtension::GO EngineExtension::FindRecursive(const GO& self, const std::function<bool(const GO&)>& selector) {
     if (!alive(self) || !selector) return nullptr;
     for (int i = 0; i < self->childCount(); ++i) {
-        auto child = self->child(i);
+        auto child = self->GetChild(i);
         if (!alive(child)) continue;
         if (selector(child)) return child;
         if (auto found = FindRecursive(child, selector)) return found;
@@ -116,7 +117,7 @@ EngineExtension::GO EngineExtension::GetOrNewChild(const GO& self, std::string_v
     if (auto found = Find(self, name)) return found;
     auto child = self->isTemplate() ? Engine::GameObject::CreateTemplate(std::string(name))
                                     : Engine::GameObject::Create(std::string(name));
-    child->setParent(self, false);
+    child->SetParent(self, false);
     child->transform().setLocalPosition({0, 0, 0});
     child->transform().setLocalScale({1, 1, 1});
     return child;
@@ -135,7 +136,7 @@ bool EngineExtension::IsChild(const GO& self, const GO& go) {
 
 void EngineExtension::RemoveChild(const GO& self, const GO& go) {
     if (!IsChild(self, go)) return;
-    go->setParent(nullptr);
+    go->SetParent(nullptr);
     Engine::Destroy(go);
 }
 
@@ -153,7 +154,7 @@ void EngineExtension::RemoveChildWithPrefix(const GO& self, std::string_view pre
 
 void EngineExtension::AddChild(const GO& self, const GO& childGO, int index) {
     if (!alive(self) || !alive(childGO)) return;
-    childGO->setParent(self, true);
+    childGO->SetParent(self, true);
     if (index >= 0) childGO->setSiblingIndex(index);
 }
 

@@ -1,4 +1,5 @@
 #include "client/client_utils/EngineUtils.h"
+#include "client/core/IsAlive.h"
 
 #include <vector>
 
@@ -21,7 +22,7 @@ std::shared_ptr<Engine::GameObject> EngineUtils::FindSceneObject(std::string_vie
 
 std::shared_ptr<Engine::GameObject> EngineUtils::FindSceneObject(const std::shared_ptr<Engine::GameObject>& t,
                                                                  std::string_view name, bool required) {
-    auto go = Engine::IsAlive(t) ? t->FindChild(name) : nullptr;
+    auto go = IsAlive(t) ? t->FindChild(name) : nullptr;
     if (!go && required) Log::Error("Cannot find SceneObject : " + std::string(name) + " at " + (t ? t->name() : ""));
     return go;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/IsAlive.h"
 #include "client/core/Vectors.h"
 #include "engine/GameObject.h"
 #include "engine/TypeName.h"
@@ -33,7 +34,7 @@ public:
 
     template <class T>
     static std::shared_ptr<T> GetComponent(const std::shared_ptr<Engine::GameObject>& go, bool required = false) {
-        auto found = Engine::IsAlive(go) ? go->GetComponent<T>() : nullptr;
+        auto found = IsAlive(go) ? go->GetComponent<T>() : nullptr;
         if (!found && required) logMissingComponent(Engine::TypeName(typeid(T)), go.get());
         return found;
     }
@@ -58,7 +59,7 @@ public:
 
     template <class T>
     static std::shared_ptr<T> GetOrNewComponent(const std::shared_ptr<Engine::GameObject>& go) {
-        if (!Engine::IsAlive(go)) return nullptr;
+        if (!IsAlive(go)) return nullptr;
         if (auto found = go->GetComponent<T>()) return found;
         return go->AddComponent<T>();
     }
@@ -75,7 +76,7 @@ public:
     }
     template <class T>
     static bool HasComponent(const std::shared_ptr<Engine::GameObject>& go) {
-        return Engine::IsAlive(go) && go->GetComponent<T>() != nullptr;
+        return IsAlive(go) && go->GetComponent<T>() != nullptr;
     }
 
     /// The names of the root and of every node down to `tf`, joined with ".";

@@ -1,5 +1,6 @@
 #include "client/entity/HeightCom.h"
 
+#include "client/core/IsAlive.h"
 #include "client/entity/GameEntity.h"
 #include "lite/core/TypeRegistry.h"
 
@@ -13,14 +14,14 @@ void HeightCom::OnInit(const std::shared_ptr<GameEntity>& entity) {
 }
 
 void HeightCom::OnDestroy() {
-    if (Engine::IsAlive(go_)) Engine::Destroy(go_);
+    if (IsAlive(go_)) Engine::Destroy(go_);
     go_ = nullptr;
 }
 
-float HeightCom::Height() const { return Engine::IsAlive(go_) ? go_->transform().localPosition().z : 0.0f; }
+float HeightCom::Height() const { return IsAlive(go_) ? go_->transform().localPosition().z : 0.0f; }
 
 void HeightCom::SetHeight(float height) {
-    if (!Engine::IsAlive(go_)) return;
+    if (!IsAlive(go_)) return;
     auto p = go_->transform().localPosition();
     go_->transform().setLocalPosition({p.x, height, height});
 }

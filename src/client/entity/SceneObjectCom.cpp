@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/core/IsAlive.h"
 #include "client/entity/GameEntity.h"
 #include "engine/Instantiate.h"
 #include "lite/core/TypeName.h"
@@ -18,21 +19,21 @@ SceneObjectCom::SceneObjectCom(const std::shared_ptr<Engine::GameObject>& go, Ve
 }
 
 void SceneObjectCom::OnInit(const std::shared_ptr<GameEntity>& entity) {
-    if (!Engine::IsAlive(go_)) go_ = Engine::GameObject::Create();
+    if (!IsAlive(go_)) go_ = Engine::GameObject::Create();
     go_->setName(entity->ID());
 }
 
 void SceneObjectCom::OnDestroy() {
-    if (Engine::IsAlive(go_)) Engine::Destroy(go_);
+    if (IsAlive(go_)) Engine::Destroy(go_);
     go_ = nullptr;
 }
 
 void SceneObjectCom::SetParent(const std::shared_ptr<Engine::GameObject>& go) {
-    if (Engine::IsAlive(go_)) go_->setParent(go, true);
+    if (IsAlive(go_)) go_->SetParent(go, true);
 }
 
 std::string SceneObjectCom::ToString() const {
-    if (!Engine::IsAlive(go_)) return "<Destroyed>";
+    if (!IsAlive(go_)) return "<Destroyed>";
     return ShortTypeNameOf(*this) +
            fmt::format("(name={0},pos={1})", Utils::EngineUtils::GetFullName(go_), go_->transform().position().ToString());
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/client_utils/EngineExtension.h"
+#include "client/core/IsAlive.h"
 #include "client/core/Vectors.h"
 #include "engine/GameObject.h"
 
@@ -21,9 +22,9 @@ public:
     const std::shared_ptr<Engine::GameObject>& GO() const noexcept { return go_; }
     void SetGO(std::shared_ptr<Engine::GameObject> go) { go_ = std::move(go); }
     /// The object's transform, or null when GO is not alive.
-    Engine::Transform* Transform() const { return Engine::IsAlive(go_) ? &go_->transform() : nullptr; }
+    Engine::Transform* Transform() const { return IsAlive(go_) ? &go_->transform() : nullptr; }
     /// The object's UI rectangle, or null (no object, or not a UI object).
-    Engine::RectTransform* RectTransform() const { return Engine::IsAlive(go_) ? go_->rectTransform() : nullptr; }
+    Engine::RectTransform* RectTransform() const { return IsAlive(go_) ? go_->rectTransform() : nullptr; }
 
     Vector3 Pos() const { return Ext::Pos(go_); }
     void SetPos(Vector3 v) { Ext::Pos(go_, v); }

@@ -10,7 +10,6 @@
 //   ...
 //   if (DataPersistManager::IsCompleted()) quit();
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,14 +39,13 @@ public:
     /// True when the queue is empty and no worker exists.
     static bool IsCompleted();
     /// True while a worker thread exists.
-    static bool Runing() { return runing.load(); }
+    static bool Runing();
     /// End of the pause window in TimeUtils::GetMSTimeStamp milliseconds; 0 = not paused.
-    static std::int64_t PauseTime() { return pauseTime.load(); }
+    static std::int64_t PauseTime();
 
 private:
-    static inline std::atomic<bool> runing{false};
-    static inline std::atomic<std::int64_t> pauseTime{0};
-
+    // The queue, its lock and the flags `runing` and `pauseTime` live in the
+    // facade's context.
     static std::shared_ptr<IPersistTask> first(bool workerExitsWhenEmpty);
     static void startWorker();
     static void saveLoop();

@@ -11,6 +11,7 @@
 #include "client/assets/AssetRefHandler.h"
 #include "client/assets/NewDevelopAssetSource.h"
 #include "client/assets/SceneObjectStore.h"
+#include "client/core/IsAlive.h"
 #include "common/LogCapture.h"
 #include "common/TestMedia.h"
 #include "common/VeskEngineFixture.h"
@@ -85,7 +86,7 @@ TEST_F(AssetRefTest, ReferencesShareOneInstanceAndTheLastOneFreesIt) {
     a->Dispose();
     EXPECT_EQ(instance->RefCount(), 1) << "disposing twice counts once";
     EXPECT_EQ(source->freed, 0);
-    EXPECT_TRUE(Engine::IsAlive(b->Asset()));
+    EXPECT_TRUE(IsAlive(b->Asset()));
     b->Dispose();
     EXPECT_EQ(source->freed, 1);
     EXPECT_TRUE(instance->IsDisposed());
@@ -147,7 +148,7 @@ TEST_F(AssetRefTest, TextureDataOfATextureASpriteAndAnythingElse) {
     EXPECT_EQ(second->Asset(), pixels) << "a held copy is shared";
     copy->Dispose();
     second->Dispose();
-    EXPECT_FALSE(Engine::IsAlive(pixels)) << "the last reference destroys the copy";
+    EXPECT_FALSE(IsAlive(pixels)) << "the last reference destroys the copy";
     auto fresh = AssetBus::LoadTexture2DData("icon");
     EXPECT_NE(fresh->Asset(), pixels);
     fresh->Dispose();
@@ -203,7 +204,7 @@ TEST_F(AssetRefTest, SceneObjectStoreHoldsRunTimeObjects) {
     EXPECT_EQ(SceneObjectStore::NewAsset("dead", nullptr), nullptr);
     ref->Dispose();
     again->Dispose();
-    EXPECT_FALSE(Engine::IsAlive(made));
+    EXPECT_FALSE(IsAlive(made));
     EXPECT_EQ(SceneObjectStore::Find("made"), nullptr);
 }
 

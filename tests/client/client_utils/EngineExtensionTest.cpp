@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client_utils/ComUtils.h"
+#include "client/core/IsAlive.h"
 #include "client/entity/AEntityCom.h"
 #include "common/EngineFixture.h"
 #include "common/LogCapture.h"
@@ -24,8 +25,8 @@ protected:
         root = Engine::GameObject::Create("root");
         mid = Engine::GameObject::Create("mid");
         leaf = Engine::GameObject::Create("leaf");
-        mid->setParent(root);
-        leaf->setParent(mid);
+        mid->SetParent(root);
+        leaf->SetParent(mid);
     }
     void TearDown() override {
         ComUtils::state() = {};
@@ -63,29 +64,29 @@ TEST_F(EngineExtensionTest, ChildrenByNamePathAndSearch) {
     EXPECT_EQ(made->transform().localScale(), Vector3(1, 1, 1));
     auto stranger = Engine::GameObject::Create("stranger");
     Ext::RemoveChild(root, stranger);
-    EXPECT_TRUE(Engine::IsAlive(stranger));
+    EXPECT_TRUE(IsAlive(stranger));
     Ext::RemoveChild(root, "made");
-    EXPECT_FALSE(Engine::IsAlive(made));
+    EXPECT_FALSE(IsAlive(made));
     EXPECT_EQ(Ext::FullName(leaf), "root.mid.leaf");
     Ext::AddChild(root, stranger, 0);
-    EXPECT_EQ(root->child(0), stranger);
+    EXPECT_EQ(root->GetChild(0), stranger);
 }
 
 TEST_F(EngineExtensionTest, RemoveWithPrefixSkipsInactiveBranches) {
     auto fx1 = Ext::GetOrNewChild(root, "fx_1");
     auto hidden = Ext::GetOrNewChild(root, "hidden");
     auto fx2 = Ext::GetOrNewChild(hidden, "fx_2");
-    hidden->setActive(false);
+    hidden->SetActive(false);
     Ext::RemoveChildWithPrefix(root, "fx_");
-    EXPECT_FALSE(Engine::IsAlive(fx1));
-    EXPECT_TRUE(Engine::IsAlive(fx2));
+    EXPECT_FALSE(IsAlive(fx1));
+    EXPECT_TRUE(IsAlive(fx2));
 }
 
 TEST_F(EngineExtensionTest, LayersChangeOnActiveObjects) {
     Engine::LayerMask::SetLayerName(8, "Board");
     Ext::SetMaskLayer(root, "Board");
     EXPECT_EQ(leaf->layer(), 8);
-    leaf->setActive(false);
+    leaf->SetActive(false);
     Ext::ChangeMaskLayer(root, "Board", "UI");
     EXPECT_EQ(root->layer(), 5);
     EXPECT_EQ(leaf->layer(), 8) << "inactive objects are not visited";

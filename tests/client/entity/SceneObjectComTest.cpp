@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "client/core/IsAlive.h"
 #include "client/entity/GameEntities.h"
 #include "client/entity/GameEntity.h"
 #include "client/entity/HeightCom.h"
@@ -25,12 +26,12 @@ protected:
 TEST_F(SceneObjectComTest, ANewComponentMakesAnObjectNamedAfterTheEntity) {
     auto entity = GameEntity::Create("e7");
     auto com = entity->NewCom<SceneObjectCom>();
-    ASSERT_TRUE(Engine::IsAlive(com->GO()));
+    ASSERT_TRUE(IsAlive(com->GO()));
     EXPECT_EQ(com->GO()->name(), "e7");
     EXPECT_EQ(Engine::GameObject::Find("e7"), com->GO());
     auto go = com->GO();
     entity->Destroy();
-    EXPECT_FALSE(Engine::IsAlive(go));
+    EXPECT_FALSE(IsAlive(go));
     EXPECT_EQ(com->GO(), nullptr);
     EXPECT_EQ(com->ToString(), "<Destroyed>");
 }
@@ -43,7 +44,7 @@ TEST_F(SceneObjectComTest, AdoptsAnObjectOrCopiesATemplate) {
     EXPECT_EQ(adopted->name(), "a");
 
     auto tmpl = Engine::GameObject::CreateTemplate("Piece");
-    Engine::GameObject::CreateTemplate("Shine")->setParent(tmpl);
+    Engine::GameObject::CreateTemplate("Shine")->SetParent(tmpl);
     auto b = GameEntity::Create("b");
     b->AddCom(std::make_shared<SceneObjectCom>(tmpl, Vector3(3, 4, 0)));
     auto com = b->GetCom<SceneObjectCom>();
@@ -87,7 +88,7 @@ TEST_F(SceneObjectComTest, HeightComLiftsAChildNode) {
     ASSERT_EQ(entity->GetComsEnumerator().size(), 2u);
     auto objectCom = entity->GetCom<SceneObjectCom>();
     EXPECT_EQ(height->GOCom(), objectCom);
-    ASSERT_TRUE(Engine::IsAlive(height->GO()));
+    ASSERT_TRUE(IsAlive(height->GO()));
     EXPECT_EQ(height->GO()->name(), "height_root");
     EXPECT_EQ(height->GO()->parent(), objectCom->GO());
     height->SetHeight(2);
@@ -95,7 +96,7 @@ TEST_F(SceneObjectComTest, HeightComLiftsAChildNode) {
     EXPECT_EQ(height->Height(), 2);
     auto node = height->GO();
     entity->Destroy();
-    EXPECT_FALSE(Engine::IsAlive(node));
+    EXPECT_FALSE(IsAlive(node));
     EXPECT_EQ(height->Height(), 0);
 }
 
@@ -111,8 +112,8 @@ TEST_F(SceneObjectComTest, AProxyReportsTheObjectsLifeOnce) {
     auto proxy = com->GO()->AddComponent<SceneObjectProxy>();
     proxy->Init(entity);
     EXPECT_EQ(heard, (std::vector<std::string>{"SceneObjectCom:OnActivate", "SceneObjectCom:OnStrt"}));
-    com->GO()->setActive(false);
-    com->GO()->setActive(true);
+    com->GO()->SetActive(false);
+    com->GO()->SetActive(true);
     EXPECT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[2], "SceneObjectCom:OnDeactivate");
     EXPECT_EQ(heard[3], "SceneObjectCom:OnActivate");

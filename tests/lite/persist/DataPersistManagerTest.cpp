@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "lite/core/FacadeContext.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/persist/PersistTestSupport.h"
 #include "lite/persist/source/TextFileDeleteTask.h"
@@ -192,6 +195,30 @@ TEST_F(DeleteTask, AMissingFileDoesNothingAndLogsNothing) {
     LogCapture capture;
     Source::TextFileDeleteTask(source, "missing").Execute();
     EXPECT_EQ(capture.Count(), 0);
+}
+
+// What a test leaves in the queue must not reach the next one.
+TEST(SaveQueueReset, DropsWaitingTasksAndThePauseAndWaitsForTheRunningTask) {
+    RunLog log;
+    auto gate = std::make_shared<BlockingTask>();
+    DataPersistManager::Append(gate);
+    ASSERT_TRUE(gate->WaitStarted());
+    DataPersistManager::Append(task(log, "A", "1"));
+    DataPersistManager::Pause(60000);
+    std::thread releaser([&] {
+        // The reset clears the pause together with the waiting tasks.
+        while (DataPersistManager::PauseTime() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate->Release();
+    });
+    FacadeContexts::ResetAll();  // returns once the worker has gone
+    releaser.join();
+    EXPECT_FALSE(DataPersistManager::Runing());
+    EXPECT_EQ(DataPersistManager::PauseTime(), 0);
+    EXPECT_TRUE(DataPersistManager::IsCompleted());
+    EXPECT_TRUE(log.Entries().empty()) << "the waiting task was dropped";
+    DataPersistManager::Append(task(log, "B", "1"));
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"B:1"}));
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 #include "client/assets/audio/AudioChannel.h"
 
 #include "client/core/FrameBus.h"
+#include "client/core/IsAlive.h"
 #include "engine/AudioClip.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Client::Audio {
 
 bool AudioChannel::Play(std::shared_ptr<Assets::AssetRef> asset, bool loop) {
-    if (!asset || !Engine::IsAlive(audioCom_)) return false;
+    if (!asset || !IsAlive(audioCom_)) return false;
     if (!audioCom_->isActiveAndEnabled()) {
         Logger::Log::Error("Audio Channel is not active");
         return false;
@@ -22,14 +23,14 @@ bool AudioChannel::Play(std::shared_ptr<Assets::AssetRef> asset, bool loop) {
 }
 
 void AudioChannel::Stop() {
-    if (!Engine::IsAlive(audioCom_)) return;
+    if (!IsAlive(audioCom_)) return;
     audioCom_->Stop();
     assetHandler_.Dispose();
     FrameBus::Remove(this);
 }
 
 float AudioChannel::OnFrame() {
-    if (Engine::IsAlive(audioCom_) && audioCom_->isPlaying()) return 1.0f;
+    if (IsAlive(audioCom_) && audioCom_->isPlaying()) return 1.0f;
     assetHandler_.Dispose();
     return -1.0f;
 }

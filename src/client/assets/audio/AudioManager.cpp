@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "client/assets/AssetBus.h"
+#include "client/core/IsAlive.h"
 #include "engine/AudioClip.h"
 #include "lite/log/Log.h"
 
@@ -23,7 +24,7 @@ std::shared_ptr<AudioChannel> AudioManager::Play(std::shared_ptr<Assets::AssetRe
     if (!clip) return nullptr;
     try {
         auto channel = FindFreeChannel();
-        if (channel && Engine::IsAlive(channel->AudioCom())) {
+        if (channel && IsAlive(channel->AudioCom())) {
             channel->AudioCom()->setVolume(volume_);
             channel->AudioCom()->setMute(mute_);
             // An inactive source still returns its channel; the clip it did
@@ -41,7 +42,7 @@ std::shared_ptr<AudioChannel> AudioManager::Play(std::shared_ptr<Assets::AssetRe
 
 std::shared_ptr<AudioChannel> AudioManager::FindFreeChannel() {
     for (const auto& channel : channels_)
-        if (!Engine::IsAlive(channel->AudioCom()) || !channel->AudioCom()->isPlaying()) return channel;
+        if (!IsAlive(channel->AudioCom()) || !channel->AudioCom()->isPlaying()) return channel;
     return NewChannel();
 }
 
@@ -50,7 +51,7 @@ std::shared_ptr<AudioChannel> AudioManager::NewChannel() {
         Log::Info("Max audio channel number : " + std::to_string(MaxChannelCount));
         return nullptr;
     }
-    if (!Engine::IsAlive(sceneObject_)) {
+    if (!IsAlive(sceneObject_)) {
         Log::Error("The SceneObject to which the sound was added has been destroyed");
         return nullptr;
     }
@@ -65,14 +66,14 @@ void AudioManager::SetVolume(float volume) {
     if (volume == volume_) return;
     volume_ = volume;
     for (const auto& channel : channels_)
-        if (Engine::IsAlive(channel->AudioCom()) && channel->AudioCom()->isPlaying()) channel->AudioCom()->setVolume(volume);
+        if (IsAlive(channel->AudioCom()) && channel->AudioCom()->isPlaying()) channel->AudioCom()->setVolume(volume);
 }
 
 void AudioManager::SetMute(bool mute) {
     if (mute == mute_) return;
     mute_ = mute;
     for (const auto& channel : channels_)
-        if (Engine::IsAlive(channel->AudioCom())) channel->AudioCom()->setMute(mute);
+        if (IsAlive(channel->AudioCom())) channel->AudioCom()->setMute(mute);
 }
 
 void AudioManager::StopAll() {

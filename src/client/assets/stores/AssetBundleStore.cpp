@@ -41,8 +41,7 @@ std::string clipped(std::string_view text) {
 } // namespace
 
 AssetBundleStore::State& AssetBundleStore::state() {
-    static State s;
-    return s;
+    return FacadeContext<State>::Get();
 }
 
 std::string AssetBundleStore::normalAssetBundleName(std::string_view name) {

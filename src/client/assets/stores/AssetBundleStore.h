@@ -25,6 +25,7 @@
 #include "client/assets/AssetRef.h"
 #include "client/assets/stores/AssetBundleRef.h"
 #include "client/assets/stores/AssetBundleWrapper.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Client::Assets {
 
@@ -39,6 +40,7 @@ public:
     /// The facade's process-wide state, in one object (reset between tests;
     /// Clear unloads the bundles first).
     struct State {
+        static constexpr FacadeInfo Facade{"AssetBundleStore", FacadeLayer::Client, FacadeThreads::Main};
         std::vector<std::shared_ptr<AssetBundleWrapper>> assetBundles;    // in the order first stored
         std::unordered_map<std::string, size_t> bundleIndex;              // name -> position in assetBundles
         std::unordered_map<std::string, std::string> resMapping;          // asset name -> bundle name

@@ -7,6 +7,7 @@
 #include "client/assets/stores/AssetBundleStore.h"
 #include "client/assets/stores/SceneReference.h"
 #include "client/core/FrameBus.h"
+#include "client/core/IsAlive.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "lite/core/Exception.h"
@@ -57,7 +58,7 @@ std::shared_ptr<AssetRef> AssetBundleWrapper::GetAsset(std::string_view name, co
     const std::string key(name);
     if (auto it = instances_.find(key); it != instances_.end()) {
         auto instance = it->second;
-        if (Engine::IsAlive(instance->Asset())) {
+        if (IsAlive(instance->Asset())) {
             if (!assetType || assetType->IsInstance(*instance->Asset())) return instance->NewRef();
             Log::Warn(fmt::format("Cannot convert {0} from {1} to expected type {2}", name,
                                   Engine::AssetClassName(instance->Asset().get()), Engine::AssetType::NameOf(assetType)));
@@ -89,7 +90,7 @@ std::shared_ptr<AssetRef> AssetBundleWrapper::GetAsset(std::string_view name, co
 void AssetBundleWrapper::onRemoveAsset(const std::shared_ptr<AssetInstance>& inst) {
     if (!inst) return;
     const auto& asset = inst->Asset();
-    if (Engine::IsAlive(asset)) {
+    if (IsAlive(asset)) {
         if (std::dynamic_pointer_cast<SceneReference>(asset)) {
             Engine::Destroy(asset);
         } else if (!std::dynamic_pointer_cast<Engine::GameObject>(asset)) {

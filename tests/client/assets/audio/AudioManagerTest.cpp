@@ -92,7 +92,7 @@ TEST_F(AudioManagerTest, AClipThatCannotBeLoadedMakesNoChannel) {
 TEST_F(AudioManagerTest, AnInactiveSourceOrAGoneHostTakesNoClip) {
     auto channel = manager->Play("long");
     channel->Stop();
-    host->setActive(false);
+    host->SetActive(false);
     auto clip = Assets::AssetBus::LoadAsset("long");
     EXPECT_EQ(manager->Play(clip), channel) << "the channel is still returned";
     EXPECT_TRUE(log().Contains(VeskLogType::Error, "Audio Channel is not active"));

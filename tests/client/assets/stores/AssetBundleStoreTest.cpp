@@ -6,6 +6,7 @@
 #include "client/assets/AssetRefHandler.h"
 #include "client/assets/stores/SceneReference.h"
 #include "../AssetsFixture.h"
+#include "client/core/IsAlive.h"
 #include "engine/Font.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
@@ -123,7 +124,7 @@ TEST_F(AssetBundleStoreTest, AStreamedSceneBundleGivesPlaceholdersAndUnloadsAtOn
     EXPECT_NE(Loaded("levels"), nullptr);
     ref->Dispose();
     EXPECT_EQ(Loaded("levels"), nullptr);
-    EXPECT_FALSE(Engine::IsAlive(placeholder));
+    EXPECT_FALSE(IsAlive(placeholder));
 }
 
 TEST_F(AssetBundleStoreTest, LoadFailuresSayWhatIsMissing) {
@@ -185,7 +186,7 @@ TEST_F(AssetBundleStoreTest, ReferencesOutliveClear) {
     auto ref = AssetBundleStore::Load("a_text", nullptr);
     auto asset = ref->Asset();
     AssetBundleStore::Clear();
-    EXPECT_FALSE(Engine::IsAlive(asset)) << "Clear unloads with every loaded object";
+    EXPECT_FALSE(IsAlive(asset)) << "Clear unloads with every loaded object";
     EXPECT_EQ(ref->AsType<Engine::TextAsset>(), nullptr);
     ref->Dispose();
     Seconds(12);
@@ -214,7 +215,7 @@ TEST_F(AssetBundleStoreTest, AnAssetDestroyedByTheEngineIsLoadedAnew) {
     Engine::DestroyImmediate(first->Asset());
     auto second = AssetBundleStore::Load("a_text", nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(Engine::IsAlive(second->Asset()));
+    EXPECT_TRUE(IsAlive(second->Asset()));
     EXPECT_NE(second->Asset(), first->Asset());
     first->Dispose();  // the stale instance is gone: nothing happens
     EXPECT_EQ(AssetBundleStore::Find("a")->InstanceCount(), 1);

@@ -2,7 +2,8 @@
 // CsvWriter: writes records as CSV text, "," between cells and one LF after
 // every record. Cells are written as they are unless they hold a double
 // quote, a comma, CR or LF, or begin or end with a space; those are quoted,
-// with each double quote doubled, so CsvReader gives them back unchanged.
+// with each double quote doubled, so CsvReader gives them back unchanged. A
+// record of one empty cell is written as "" (an empty line would be skipped).
 
 #include <span>
 #include <string>
@@ -19,7 +20,8 @@ public:
     /// Writes into `out` (appending); `out` must outlive the writer.
     explicit CsvWriter(std::string& out) : out_(&out) {}
 
-    /// Writes the cells separated by ",", then LF; no cells give an empty line.
+    /// Writes the cells separated by ",", then LF; no cells give an empty
+    /// line, one empty cell gives "".
     void WriteRecord(std::span<const std::string> cells);
     /// Writes one cell (without separator), quoted when it needs it.
     void WriteField(std::string_view cell);

@@ -136,7 +136,8 @@ TEST(CsvWriter, QuotesOnlyWhereNeeded) {
     const WriteCase cases[] = {
         {{"a", "b"}, "a,b\n"},
         {{}, "\n"},
-        {{""}, "\n"},
+        {{""}, "\"\"\n"},
+        {{" "}, "\" \"\n"},
         {{"", ""}, ",\n"},
         {{"a\"b"}, "\"a\"\"b\"\n"},
         {{"a,b"}, "\"a,b\"\n"},

@@ -75,6 +75,24 @@ void BM_CsvParseCSV(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvParseCSV)->Unit(benchmark::kMillisecond);
 
+// The scanner alone: records and cell places, no cell strings.
+void BM_CsvReaderScan(benchmark::State& state) {
+    const std::string& text = table();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        CSV::CsvReader reader(text);
+        rows = 0;
+        std::size_t cells = 0;
+        while (reader.ReadNextRecord()) {
+            cells += reader.Fields().size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(cells);
+    }
+    report(state, rows);
+}
+BENCHMARK(BM_CsvReaderScan)->Unit(benchmark::kMillisecond);
+
 void BM_CsvReaderCells(benchmark::State& state) {
     const std::string& text = table();
     std::size_t rows = 0;

@@ -1,6 +1,9 @@
 #include "lite/data/CsvReader.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -8,159 +11,213 @@ namespace Tech::Vesk::Data::CSV {
 
 namespace {
 
-// Byte classes for the scanning loops: 0 ordinary, 1 stops the scan,
-// 2 UTF-8 continuation byte (no UTF-16 unit), 3 lead byte of a four-byte
-// sequence (two UTF-16 units).
-enum : std::uint8_t { Plain = 0, Stop = 1, Cont = 2, Lead4 = 3 };
+// Eight bytes at a time: a mask with the high bit of every byte of `word`
+// that is zero. Exact per byte (no carry crosses a byte), so it reads the
+// same on either byte order.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
-constexpr std::array<std::uint8_t, 256> makeClasses(bool quoted) {
-    std::array<std::uint8_t, 256> t{};
-    for (int b = 0x80; b < 0xC0; ++b) t[b] = Cont;
-    for (int b = 0xF0; b < 0xF8; ++b) t[b] = Lead4;
-    if (quoted) {
-        t['"'] = Stop;
-    } else {
-        t[','] = Stop;
-        t['\r'] = Stop;
-        t['\n'] = Stop;
-    }
-    return t;
+constexpr std::uint64_t zeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c) {
+    return zeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
 }
 
-constexpr auto kUnquoted = makeClasses(false);
-constexpr auto kQuoted = makeClasses(true);
+// Index of the first byte (in memory order) marked in `mask`, which is not 0.
+std::size_t firstMarked(std::uint64_t mask) {
+    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+    else return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+}
+
+bool endsCell(char c) { return c == CsvReader::Delimiter || c == '\r' || c == '\n'; }
+
+// Word-at-a-time search: the first byte at or after `pos` that `hit` marks
+// (`hit` maps eight bytes to their marks, `stop` tells one byte); `n` when
+// there is none. Cells are mostly short, so this beats a call to memchr.
+template <class Hit, class Stop>
+std::size_t findFirst(const char* data, std::size_t pos, std::size_t n, Hit hit, Stop stop) {
+    for (; pos + 8 <= n; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, 8);
+        const std::uint64_t mask = hit(word);
+        if (mask != 0) return pos + firstMarked(mask);
+    }
+    while (pos < n && !stop(data[pos])) ++pos;
+    return pos;
+}
+
+// The first ',', CR or LF at or after `pos`; `n` when there is none.
+std::size_t findCellEnd(const char* data, std::size_t pos, std::size_t n) {
+    return findFirst(
+        data, pos, n,
+        [](std::uint64_t w) {
+            return bytesEqual(w, CsvReader::Delimiter) | bytesEqual(w, '\r') | bytesEqual(w, '\n');
+        },
+        endsCell);
+}
+
+// The first double quote at or after `pos`; `n` when there is none.
+std::size_t findQuote(const char* data, std::size_t pos, std::size_t n) {
+    return findFirst(
+        data, pos, n, [](std::uint64_t w) { return bytesEqual(w, '"'); }, [](char c) { return c == '"'; });
+}
+
+std::size_t skipSpaces(const char* data, std::size_t pos, std::size_t n) {
+    while (pos < n && data[pos] == ' ') ++pos;
+    return pos;
+}
+
+std::size_t trimSpaces(const char* data, std::size_t begin, std::size_t end) {
+    while (end > begin && data[end - 1] == ' ') --end;
+    return end;
+}
+
+// UTF-16 code units of a run of UTF-8 bytes: one per byte, none for a
+// continuation byte, two for the lead byte of a four-byte sequence. Bytes
+// that are not UTF-8 count by the same rule, so every build agrees.
+std::int64_t utf16Units(const unsigned char* bytes, std::size_t n) {
+    std::int64_t units = static_cast<std::int64_t>(n);
+    // Byte-wide counters over blocks short enough not to wrap: the loop
+    // compiles to vector code.
+    constexpr std::size_t kBlock = 255;
+    for (std::size_t done = 0; done < n; done += kBlock) {
+        const std::size_t end = std::min(n, done + kBlock);
+        std::uint8_t four = 0;
+        std::uint8_t continuation = 0;
+        for (std::size_t i = done; i < end; ++i) {
+            four += static_cast<std::uint8_t>((bytes[i] & 0xF8) == 0xF0);
+            continuation += static_cast<std::uint8_t>((bytes[i] & 0xC0) == 0x80);
+        }
+        units += four - continuation;
+    }
+    return units;
+}
+
+// A quoted cell from its opening quote at `pos` up to the closing quote:
+// returns where its text ends and leaves `pos` after the spaces that follow.
+// `escaped` tells whether the text holds doubled quotes.
+std::size_t scanQuoted(const char* data, std::size_t& pos, std::size_t n, bool& escaped) {
+    ++pos;
+    for (;;) {
+        pos = findQuote(data, pos, n);
+        if (pos == n) return n; // never closed: the cell runs to the end of the text
+        if (pos + 1 >= n || data[pos + 1] != '"') break;
+        escaped = true;
+        pos += 2;
+    }
+    const std::size_t end = pos;
+    pos = skipSpaces(data, pos + 1, n);
+    return end;
+}
+
+// Scans one record from `pos` (< n) into `fields`; returns where the next begins.
+std::size_t scanRecord(const char* data, std::size_t pos, std::size_t n, std::vector<CsvReader::Field>& fields) {
+    for (;;) {
+        pos = skipSpaces(data, pos, n);
+        std::size_t begin = pos;
+        std::size_t end;
+        bool escaped = false;
+        bool quoted = false;
+        if (pos < n && data[pos] == '"') {
+            end = scanQuoted(data, pos, n, escaped);
+            if (pos < n && !endsCell(data[pos])) {
+                // Text after the closing quote: the cell is taken as it stands.
+                pos = findCellEnd(data, pos, n);
+                end = trimSpaces(data, begin, pos);
+                escaped = false;
+            } else {
+                ++begin;
+                quoted = true;
+            }
+        } else {
+            pos = findCellEnd(data, pos, n);
+            end = trimSpaces(data, begin, pos);
+        }
+        fields.push_back(CsvReader::Field{begin, end, escaped, quoted});
+
+        if (pos >= n) return pos;
+        if (data[pos] != CsvReader::Delimiter) {
+            if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n') ++pos;
+            return pos + 1;
+        }
+        if (++pos == n) {
+            fields.push_back(CsvReader::Field{n, n, false, false});
+            return n;
+        }
+    }
+}
 
 } // namespace
 
 bool CsvReader::ReadNextRecord() {
     while (pos_ < text_.size()) {
-        const std::int64_t startUnit = unitAt();
-        if (!scanRecord()) break;
+        const std::size_t start = pos_;
+        fields_.clear();
+        pos_ = scanRecord(text_.data(), pos_, text_.size(), fields_);
         ++records_;
-        checkBuffer(startUnit, unitAt());
-        const bool emptyLine = cells_.size() == 1 && !cells_[0].quoted && cells_[0].begin == cells_[0].end;
+        checkBuffer(start, pos_);
+        const Field& first = fields_.front();
+        const bool emptyLine = fields_.size() == 1 && !first.quoted && first.begin == first.end;
         if (!emptyLine) return true;
     }
-    cells_.clear();
+    fields_.clear();
     return false;
+}
+
+void CsvReader::countUnitsTo(std::size_t byte) {
+    countedUnits_ += utf16Units(reinterpret_cast<const unsigned char*>(text_.data()) + countedBytes_,
+                                byte - countedBytes_);
+    countedBytes_ = byte;
 }
 
 // The ring buffer keeps the characters from the current record's start to
 // the last refill. A refill needs RefillSize free units; when the record
 // already holds more than DefaultBufferSize of them, it cannot go on.
-void CsvReader::checkBuffer(std::int64_t startUnit, std::int64_t endUnit) {
+void CsvReader::checkBuffer(std::size_t startByte, std::size_t endByte) {
+    auto overLong = [&] {
+        return InvalidDataException(
+            fmt::format("CSV line #{} length exceedes buffer size ({})", records_, DefaultBufferSize));
+    };
+    if (endByte - startByte > std::numeric_limits<std::uint32_t>::max()) throw overLong();
+    // No byte adds more than two units: while the units counted so far and
+    // twice the bytes not yet counted stay within what the ring has read, no
+    // refill is due and the units need not be counted yet.
+    if (countedUnits_ + 2 * static_cast<std::int64_t>(endByte - countedBytes_) <= filledUnits_) return;
+    countUnitsTo(startByte);
+    const std::int64_t startUnit = countedUnits_;
+    countUnitsTo(endByte);
     constexpr std::int64_t capacity = DefaultBufferSize + RefillSize;
-    while (filledUnits_ < endUnit) {
+    while (filledUnits_ < countedUnits_) {
         const std::int64_t held = filledUnits_ - startUnit;
-        if (capacity - held < RefillSize)
-            throw InvalidDataException(fmt::format("CSV line #{} length exceedes buffer size ({})", records_,
-                                                   DefaultBufferSize));
+        if (capacity - held < RefillSize) throw overLong();
         filledUnits_ += capacity - held;
     }
 }
 
-bool CsvReader::scanRecord() {
-    cells_.clear();
-    if (pos_ >= text_.size()) return false;
-    recordEnded_ = false;
-    while (!recordEnded_) scanCell();
-    return true;
-}
-
-void CsvReader::scanCell() {
-    const std::size_t n = text_.size();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text_.data());
-    while (pos_ < n && data[pos_] == ' ') ++pos_;
-    Cell cell;
-    const std::size_t first = pos_;
-
-    auto scanUnquoted = [&]() {
-        while (pos_ < n) {
-            const std::uint8_t c = kUnquoted[data[pos_]];
-            if (c == Stop) break;
-            if (c == Cont) --unitAdjust_;
-            else if (c == Lead4) ++unitAdjust_;
-            ++pos_;
-        }
-    };
-
-    if (pos_ < n && data[pos_] == '"') {
-        ++pos_;
-        cell.begin = pos_;
-        cell.quoted = true;
-        bool closed = false;
-        while (pos_ < n) {
-            const std::uint8_t c = kQuoted[data[pos_]];
-            if (c == Stop) {
-                if (pos_ + 1 < n && data[pos_ + 1] == '"') {
-                    cell.unescape = true;
-                    pos_ += 2;
-                    continue;
-                }
-                closed = true;
-                break;
-            }
-            if (c == Cont) --unitAdjust_;
-            else if (c == Lead4) ++unitAdjust_;
-            ++pos_;
-        }
-        cell.end = pos_;
-        if (closed) {
-            ++pos_;
-            while (pos_ < n && data[pos_] == ' ') ++pos_;
-            if (pos_ < n && kUnquoted[data[pos_]] != Stop) {
-                // Text after the closing quote: the cell is taken as it stands.
-                scanUnquoted();
-                cell = Cell{first, pos_, false, false};
-                while (cell.end > cell.begin && data[cell.end - 1] == ' ') --cell.end;
-            }
-        }
-    } else {
-        scanUnquoted();
-        cell.begin = first;
-        cell.end = pos_;
-        while (cell.end > cell.begin && data[cell.end - 1] == ' ') --cell.end;
+std::size_t CsvReader::UnescapeQuotes(char* text, std::size_t length) {
+    // Inside a quoted cell quotes only come in pairs: keep the first of each.
+    char* out = text;
+    const char* in = text;
+    const char* const end = text + length;
+    while (in < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(in, '"', static_cast<std::size_t>(end - in)));
+        const char* stop = quote ? quote + 1 : end;
+        std::memmove(out, in, static_cast<std::size_t>(stop - in));
+        out += stop - in;
+        in = quote ? std::min(quote + 2, end) : end;
     }
-    cells_.push_back(cell);
-
-    if (pos_ >= n) {
-        recordEnded_ = true;
-    } else if (data[pos_] == ',') {
-        ++pos_;
-        if (pos_ >= n) {
-            cells_.push_back(Cell{pos_, pos_, false, false});
-            recordEnded_ = true;
-        }
-    } else {
-        if (data[pos_] == '\r' && pos_ + 1 < n && data[pos_ + 1] == '\n') ++pos_;
-        ++pos_;
-        recordEnded_ = true;
-    }
+    return static_cast<std::size_t>(out - text);
 }
 
 std::string CsvReader::operator[](int field) const {
-    const Cell& cell = cells_.at(static_cast<std::size_t>(field));
-    std::string_view raw = text_.substr(cell.begin, cell.end - cell.begin);
-    if (!cell.unescape) return std::string(raw);
-    // Inside a quoted cell quotes only come in pairs: keep the first of each.
-    std::string out;
-    out.reserve(raw.size());
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const std::size_t quote = raw.find('"', i);
-        if (quote == std::string_view::npos) {
-            out.append(raw.substr(i));
-            break;
-        }
-        out.append(raw.substr(i, quote + 1 - i));
-        i = quote + 2;
-    }
+    const Field& cell = fields_.at(static_cast<std::size_t>(field));
+    std::string out(text_.substr(cell.begin, cell.end - cell.begin));
+    if (cell.escaped) out.resize(UnescapeQuotes(out.data(), out.size()));
     return out;
 }
 
 std::vector<std::string> CsvReader::Record() const {
     std::vector<std::string> out;
-    out.reserve(cells_.size());
+    out.reserve(fields_.size());
     for (int i = 0; i < FieldCount(); ++i) out.push_back((*this)[i]);
     return out;
 }

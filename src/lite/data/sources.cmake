@@ -5,6 +5,7 @@ vesk_sources(
   CSVDataUtils.cpp
   CompositeFormat.cpp
   CsvReader.cpp
+  CsvTable.cpp
   CsvWriter.cpp
   GameDataPacket.cpp
   I18nEngine.cpp

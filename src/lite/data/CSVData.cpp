@@ -102,7 +102,7 @@ double CSVData::GetDouble(int x, int y) const {
 
 std::optional<CsvTable> CSVData::ParseCSV(std::optional<std::string_view> str) {
     if (!str) return std::nullopt;
-    return CsvTable::Parse(std::string(*str));
+    return CsvTable::Parse(*str);
 }
 
 CsvTable CSVData::ParseCSV(std::span<const std::uint8_t> data) { return CsvTable::Parse(decodeUtf8(data)); }

@@ -34,7 +34,7 @@ bool endsCell(char c) { return c == CsvReader::Delimiter || c == '\r' || c == '\
 // (`hit` maps eight bytes to their marks, `stop` tells one byte); `n` when
 // there is none. Cells are mostly short, so this beats a call to memchr.
 template <class Hit, class Stop>
-std::size_t findFirst(const char* data, std::size_t pos, std::size_t n, Hit hit, Stop stop) {
+[[gnu::always_inline]] inline std::size_t findFirst(const char* data, std::size_t pos, std::size_t n, Hit hit, Stop stop) {
     for (; pos + 8 <= n; pos += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + pos, 8);
@@ -195,17 +195,14 @@ void CsvReader::checkBuffer(std::size_t startByte, std::size_t endByte) {
 
 std::size_t CsvReader::UnescapeQuotes(char* text, std::size_t length) {
     // Inside a quoted cell quotes only come in pairs: keep the first of each.
-    char* out = text;
-    const char* in = text;
-    const char* const end = text + length;
-    while (in < end) {
-        const auto* quote = static_cast<const char*>(std::memchr(in, '"', static_cast<std::size_t>(end - in)));
-        const char* stop = quote ? quote + 1 : end;
-        std::memmove(out, in, static_cast<std::size_t>(stop - in));
-        out += stop - in;
-        in = quote ? std::min(quote + 2, end) : end;
+    std::size_t read = findQuote(text, 0, length);
+    std::size_t write = read;
+    while (read < length) {
+        const char c = text[read];
+        text[write++] = c;
+        read += c == '"' ? 2 : 1;
     }
-    return static_cast<std::size_t>(out - text);
+    return write;
 }
 
 std::string CsvReader::operator[](int field) const {

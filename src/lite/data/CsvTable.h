@@ -1,10 +1,11 @@
 #pragma once
-// CsvTable: rows of CSV cells held as one text buffer plus the place of
-// every cell in it, so a parsed table costs a copy of its text and eight
-// bytes per cell, and a cell's string is made only when a caller asks for
-// one. Rows are read as CsvRowView (cells as std::string_view).
+// CsvTable: rows of CSV cells held as one text buffer, the cells' texts back
+// to back (trimmed and unescaped), plus where each cell ends: a parsed table
+// costs at most the size of its text and four bytes per cell, and a cell's
+// string is made only when a caller asks for one. Rows are read as
+// CsvRowView (cells as std::string_view).
 //
-//   CsvTable rows = CsvTable::Parse(std::move(text));
+//   CsvTable rows = CsvTable::Parse(text);
 //   for (CsvRowView row : rows)
 //       if (!row.empty()) use(row[0]);
 //
@@ -16,15 +17,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Tech::Vesk::Data {
 
 /// One row as owned strings: what AddLine takes and ToRows gives.
 using CsvRow = std::vector<std::string>;
+
+/// An allocator whose resize leaves new bytes uninitialised, so a buffer
+/// can be sized for what will be written without first zeroing it.
+template <class T>
+struct CsvUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CsvUninitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 /// Random-access iterator over a container read by index; it yields values
 /// (views), not references.
@@ -69,18 +91,15 @@ public:
     using iterator = CsvIndexIterator<CsvRowView, std::string_view>;
     using const_iterator = iterator;
 
-    /// Where a cell lies, counted from its row's first byte.
-    struct Cell {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-    };
-
     CsvRowView() = default;
 
-    std::size_t size() const { return cells_.size(); }
-    bool empty() const { return cells_.empty(); }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
     /// Cell `i` (i < size()).
-    std::string_view operator[](std::size_t i) const { return {base_ + cells_[i].offset, cells_[i].length}; }
+    std::string_view operator[](std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return {base_ + begin, ends_[i] - begin};
+    }
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
@@ -92,10 +111,11 @@ public:
 
 private:
     friend class CsvTable;
-    CsvRowView(const char* base, std::span<const Cell> cells) : base_(base), cells_(cells) {}
+    // Each cell ends where the next begins, counted from the row's first byte.
+    CsvRowView(const char* base, std::span<const std::uint32_t> ends) : base_(base), ends_(ends) {}
 
     const char* base_ = nullptr;
-    std::span<const Cell> cells_;
+    std::span<const std::uint32_t> ends_;
 };
 
 /// A row of a table, or none; used like a pointer to the row.
@@ -129,9 +149,9 @@ public:
     /// A table holding copies of `rows`.
     explicit CsvTable(const std::vector<CsvRow>& rows);
 
-    /// The records of a CSV text (CSV::CsvReader's grammar), keeping `text`
-    /// as the buffer. Throws CSV::InvalidDataException for an over-long record.
-    static CsvTable Parse(std::string text);
+    /// The records of a CSV text (CSV::CsvReader's grammar). Throws
+    /// CSV::InvalidDataException for an over-long record.
+    static CsvTable Parse(std::string_view text);
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
@@ -153,17 +173,16 @@ public:
 
 private:
     struct Row {
-        std::size_t base = 0;      // byte of text_ where the row's cells are counted from
-        std::size_t firstCell = 0; // index into cells_; the row ends where the next begins
+        std::size_t base = 0;      // the row's first byte in text_
+        std::size_t firstCell = 0; // index into ends_; the row ends where the next begins
     };
     std::size_t cellsEnd(std::size_t row) const {
-        return row + 1 < rows_.size() ? rows_[row + 1].firstCell : cells_.size();
+        return row + 1 < rows_.size() ? rows_[row + 1].firstCell : ends_.size();
     }
 
-    // Rows are kept in buffer order: each row's base and first cell are at
-    // or after those of the row before, so dropping the tail drops its bytes.
-    std::string text_;
-    std::vector<CsvRowView::Cell> cells_;
+    // Rows lie in buffer order, so dropping the last rows drops their bytes.
+    std::vector<char, CsvUninitAllocator<char>> text_;
+    std::vector<std::uint32_t> ends_;
     std::vector<Row> rows_;
 };
 

@@ -3,6 +3,7 @@ vesk_tests(
   CSVDataTest.cpp
   CSVDataUtilsTest.cpp
   CsvReaderTest.cpp
+  CsvTableTest.cpp
   GameDataPacketTest.cpp
   I18nEngineTest.cpp
   I18nParserTest.cpp

@@ -1,64 +1,34 @@
 #include "lite/data/CsvReader.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "lite/data/Utf16Units.h"
+#include "lite/data/WordScan.h"
 
 namespace Tech::Vesk::Data::CSV {
 
 namespace {
 
-// Eight bytes at a time: a mask with the high bit of every byte of `word`
-// that is zero. Exact per byte (no carry crosses a byte), so it reads the
-// same on either byte order.
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-
-constexpr std::uint64_t zeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
-constexpr std::uint64_t bytesEqual(std::uint64_t word, char c) {
-    return zeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
-}
-
-// Index of the first byte (in memory order) marked in `mask`, which is not 0.
-std::size_t firstMarked(std::uint64_t mask) {
-    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-    else return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
-}
-
 bool endsCell(char c) { return c == CsvReader::Delimiter || c == '\r' || c == '\n'; }
-
-// Word-at-a-time search: the first byte at or after `pos` that `hit` marks
-// (`hit` maps eight bytes to their marks, `stop` tells one byte); `n` when
-// there is none. Cells are mostly short, so this beats a call to memchr.
-template <class Hit, class Stop>
-[[gnu::always_inline]] inline std::size_t findFirst(const char* data, std::size_t pos, std::size_t n, Hit hit, Stop stop) {
-    for (; pos + 8 <= n; pos += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + pos, 8);
-        const std::uint64_t mask = hit(word);
-        if (mask != 0) return pos + firstMarked(mask);
-    }
-    while (pos < n && !stop(data[pos])) ++pos;
-    return pos;
-}
 
 // The first ',', CR or LF at or after `pos`; `n` when there is none.
 std::size_t findCellEnd(const char* data, std::size_t pos, std::size_t n) {
-    return findFirst(
+    using namespace WordScan;
+    return FindFirst(
         data, pos, n,
         [](std::uint64_t w) {
-            return bytesEqual(w, CsvReader::Delimiter) | bytesEqual(w, '\r') | bytesEqual(w, '\n');
+            return BytesEqual(w, CsvReader::Delimiter) | BytesEqual(w, '\r') | BytesEqual(w, '\n');
         },
         endsCell);
 }
 
 // The first double quote at or after `pos`; `n` when there is none.
 std::size_t findQuote(const char* data, std::size_t pos, std::size_t n) {
-    return findFirst(
-        data, pos, n, [](std::uint64_t w) { return bytesEqual(w, '"'); }, [](char c) { return c == '"'; });
+    using namespace WordScan;
+    return FindFirst(
+        data, pos, n, [](std::uint64_t w) { return BytesEqual(w, '"'); }, [](char c) { return c == '"'; });
 }
 
 std::size_t skipSpaces(const char* data, std::size_t pos, std::size_t n) {
@@ -69,27 +39,6 @@ std::size_t skipSpaces(const char* data, std::size_t pos, std::size_t n) {
 std::size_t trimSpaces(const char* data, std::size_t begin, std::size_t end) {
     while (end > begin && data[end - 1] == ' ') --end;
     return end;
-}
-
-// UTF-16 code units of a run of UTF-8 bytes: one per byte, none for a
-// continuation byte, two for the lead byte of a four-byte sequence. Bytes
-// that are not UTF-8 count by the same rule, so every build agrees.
-std::int64_t utf16Units(const unsigned char* bytes, std::size_t n) {
-    std::int64_t units = static_cast<std::int64_t>(n);
-    // Byte-wide counters over blocks short enough not to wrap: the loop
-    // compiles to vector code.
-    constexpr std::size_t kBlock = 255;
-    for (std::size_t done = 0; done < n; done += kBlock) {
-        const std::size_t end = std::min(n, done + kBlock);
-        std::uint8_t four = 0;
-        std::uint8_t continuation = 0;
-        for (std::size_t i = done; i < end; ++i) {
-            four += static_cast<std::uint8_t>((bytes[i] & 0xF8) == 0xF0);
-            continuation += static_cast<std::uint8_t>((bytes[i] & 0xC0) == 0x80);
-        }
-        units += four - continuation;
-    }
-    return units;
 }
 
 // A quoted cell from its opening quote at `pos` up to the closing quote:
@@ -164,8 +113,7 @@ bool CsvReader::ReadNextRecord() {
 }
 
 void CsvReader::countUnitsTo(std::size_t byte) {
-    countedUnits_ += utf16Units(reinterpret_cast<const unsigned char*>(text_.data()) + countedBytes_,
-                                byte - countedBytes_);
+    countedUnits_ += Utf16Units(text_.substr(countedBytes_, byte - countedBytes_));
     countedBytes_ = byte;
 }
 

@@ -11,13 +11,14 @@ vesk_sources(
   I18nEngine.cpp
   I18nParser.cpp
   I18nTexts.cpp
-  KeywordTrie.cpp
+  KeywordAutomaton.cpp
   KeywordsTable.cpp
   LanguageType.cpp
   LinesFile.cpp
   Regex.cpp
   ResInfo.cpp
   ResInfoSet.cpp
+  Utf16Units.cpp
   WhiteSpace.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/utils/sources.cmake)

@@ -7,6 +7,7 @@ vesk_tests(
   GameDataPacketTest.cpp
   I18nEngineTest.cpp
   I18nParserTest.cpp
+  KeywordAutomatonTest.cpp
   KeywordsTableTest.cpp
   LinesFileTest.cpp
   ResInfoSetTest.cpp

@@ -22,11 +22,15 @@
 
 #if __has_include(<libfccp/csv.h>)
 #define CSV_IO_NO_THREAD
-// The peer's own code trips warnings that are not ours to fix.
+// The peer's own code trips a GCC warning that is not ours to fix.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #define VESK_BENCH_HAS_FCCP 1
 #endif
 

@@ -5,6 +5,7 @@ vesk_tests(
   DestroyableObjectTest.cpp
   EventSourceTest.cpp
   ExceptionTest.cpp
+  ListenerCoreTest.cpp
   SafeCallTest.cpp
   ScalableListTest.cpp
   TimeUtilsDateTimeTest.cpp

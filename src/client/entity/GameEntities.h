@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/entity/GameEntity.h"
+#include "lite/core/TextHash.h"
 
 namespace Tech::Vesk::Client::Entity {
 
@@ -62,12 +63,6 @@ public:
     static std::vector<std::shared_ptr<GameEntity>> GetEntitiesEnumerator();
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    template <class V>
-    using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
     // Keys view the registered entity's own id, which never changes and
     // outlives the entry.
     using SlotMap = std::unordered_map<std::string_view, size_t, TextHash>;

@@ -254,8 +254,9 @@ private:
     // The outermost walk ends after removals. Releases the entries removed
     // meanwhile while still counting as walking, so that a destructor that
     // changes this list defers its own removals into this same loop; then
-    // compacts when the storage is mostly holes.
-    void settle() {
+    // compacts when the storage is mostly holes. Out of line, so that the end
+    // of a walk without removals stays a decrement and a test.
+    [[gnu::noinline]] void settle() {
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             [[maybe_unused]] T released = std::exchange(slots_[pending_[i]].item, T{});
         }

@@ -118,7 +118,8 @@ public:
     Sending& operator=(const Sending&) = delete;
 
 private:
-    void settle() {
+    // Out of line, so that the end of a plain send stays a decrement and a test.
+    [[gnu::noinline]] void settle() {
         std::vector<std::unique_ptr<HandlerList>> retired = std::move(state_->retired);
         state_->retired.clear();
         if (state_->orphaned) delete state_;

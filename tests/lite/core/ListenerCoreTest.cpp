@@ -111,7 +111,9 @@ TEST(ListenerCore, ARemovedEntryIsReleasedWhenTheOutermostWalkEnds) {
         {
             Core::Walk nested(core);
             nested.Next();
-            ASSERT_EQ((*nested.Next())->name, "b");
+            Ptr* second = nested.Next();
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ((*second)->name, "b");
             nested.RemoveCurrent();
         }
         EXPECT_FALSE(watchB.expired()) << "kept while the outer walk runs";
@@ -158,7 +160,7 @@ TEST(ListenerCore, CompactionKeepsOrderAndTheStacksOfEqualKeys) {
     core.Append(item('x', "x1"));
     core.Append(item('y', "y1"));
     core.Append(item('x', "x2"));
-    for (int i = 0; i < 40; ++i) core.Append(item('f', "f" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i) core.Append(item('f', "f"));
     core.Append(item('x', "x3"));
     EXPECT_EQ(core.SlotCount(), 44u);
 

@@ -65,7 +65,7 @@ public:
 private:
     // Keys view the registered entity's own id, which never changes and
     // outlives the entry.
-    using SlotMap = std::unordered_map<std::string_view, size_t, TextHash>;
+    using SlotMap = std::unordered_map<std::string_view, size_t, TextHash, TextEqual>;
     using TagMembers = std::unordered_map<const GameEntity*, std::shared_ptr<GameEntity>>;
 
     static void removeAt(SlotMap::iterator entry);

@@ -1,11 +1,12 @@
 #pragma once
-// ListenerCore: the one list under every listener list of the framework
-// (CallbackList, EventSource, ScalableList, and through it none other: the
-// message dispatcher keeps one core per message name).
+// ListenerCore: the one list under every listener list of the framework:
+// CallbackList, EventSource, ScalableList, and each message name of a
+// MsgDispatcher.
 //
-//   ListenerCore<Callback, KeyOfDelegate, DelegateKeyHash> core;
+//   using Core = ListenerCore<Callback, DelegateKeyOf, DelegateKeyHash>;
+//   Core core;
 //   core.Append(callback);
-//   for (ListenerCore<...>::Walk walk(core); Callback* c = walk.Next();) (*c)();
+//   for (Core::Walk walk(core); Callback* c = walk.Next();) (*c)();
 //
 // Order and identity
 //   - Entries stay in the order they were added. Each entry has a key (its
@@ -60,7 +61,6 @@ public:
         }
         return *this;
     }
-    ~ListenerCore() = default;
 
     /// Appends `item` after every entry; walks already running do not see it.
     void Append(T item) {
@@ -166,13 +166,6 @@ public:
                 if (!slot.removed) return &slot.item;
             }
             return nullptr;
-        }
-
-        /// The entry that the last Next() returned, or null if it was removed since.
-        T* Current() const {
-            if (!core_ || pos_ == 0) return nullptr;
-            Slot& slot = core_->slots_[pos_ - 1];
-            return slot.removed ? nullptr : &slot.item;
         }
 
         /// Removes the entry that the last Next() returned.

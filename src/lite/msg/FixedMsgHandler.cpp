@@ -8,7 +8,7 @@
 
 namespace Tech::Vesk::Msg {
 
-void FixedMsgHandler::reportFailure(MsgData* msg, const std::exception_ptr& ex) const {
+void FixedMsgHandler::ReportFailure(MsgData* msg, const std::exception_ptr& ex) const {
     Logger::Log::Error(fmt::format("Execute msg handler error, method={0}, info={1}, msg={2}, error={3}",
                                    _handler.OperationText(), _info.value_or(std::string()),
                                    msg ? msg->ToString() : std::string(), ExceptionMessage(ex)),

@@ -18,29 +18,24 @@ public:
     /// Calls the listener; a listener that throws is logged
     /// ("Execute msg handler error, method=..., info=..., msg=..., error=...")
     /// and stays registered. Always true.
-    bool Execute(MsgData* msg) override { return Call(_handler, msg); }
-
-    /// What Execute does, with `listener` a copy of Listener(): a dispatcher
-    /// keeps that copy beside the handler, so that a send reaches the listener
-    /// without a virtual call or a visit to the handler.
-    bool Call(const MsgListener& listener, MsgData* msg) const {
-        if (!listener) return true;
+    bool Execute(MsgData* msg) override {
+        if (!_handler) return true;
         try {
-            listener(msg);
+            _handler(msg);
         } catch (...) {
-            reportFailure(msg, std::current_exception());
+            ReportFailure(msg, std::current_exception());
         }
         return true;
     }
     /// The listener this handler calls.
     const MsgListener& Listener() const { return _handler; }
+    /// Logs a failure of the listener as Execute does.
+    void ReportFailure(MsgData* msg, const std::exception_ptr& ex) const;
     /// Whether `handler` is the same listener (same target, same method).
     bool IsSameHandler(const MsgListener& handler) const override;
     const std::optional<std::string>& Info() const override { return _info; }
 
 private:
-    void reportFailure(MsgData* msg, const std::exception_ptr& ex) const;
-
     MsgListener _handler;               // empty: Execute does nothing
     std::optional<std::string> _info;   // none unless given
 };

@@ -52,17 +52,28 @@ Registration registrationOf(std::shared_ptr<IMsgHandler> handler, DelegateKey ke
     return registration;
 }
 
-// Executes the registration's handler; the framework's own handlers by
-// their exact type on the registration's copy of their delegate.
+[[gnu::noinline]] void reportFailure(const Registration& registration, MsgData* msg, const std::exception_ptr& ex) {
+    if (registration.kind == HandlerKind::Fixed)
+        static_cast<const FixedMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
+    else
+        static_cast<const WeakMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
+}
+
+// Executes the registration's handler. The framework's own handlers run as
+// their Execute does, on the registration's copy of their delegate; any other
+// handler, or one made from a null listener, through its own Execute.
 bool execute(const Registration& registration, MsgData* msg) {
-    switch (registration.kind) {
-    case HandlerKind::Fixed:
-        return static_cast<const FixedMsgHandler&>(*registration.handler).Call(registration.call, msg);
-    case HandlerKind::Weak:
-        return static_cast<const WeakMsgHandler&>(*registration.handler).Call(registration.call, msg);
-    case HandlerKind::Other: break;
+    const MsgListener& call = registration.call;
+    if (!call) return registration.handler->Execute(msg);
+    // A weak delegate whose target is gone: a weak registration asks to be
+    // dropped, a strong one (of a weak delegate) stays and calls nothing.
+    if (!call.IsAlive()) return registration.kind == HandlerKind::Fixed;
+    try {
+        call(msg);
+    } catch (...) {
+        reportFailure(registration, msg, std::current_exception());
     }
-    return registration.handler->Execute(msg);
+    return true;
 }
 
 } // namespace

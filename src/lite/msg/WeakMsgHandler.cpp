@@ -13,7 +13,7 @@ WeakMsgHandler::WeakMsgHandler(const MsgListener& listener, std::optional<std::s
     _method = listener.Weakened();
 }
 
-void WeakMsgHandler::reportFailure(MsgData* msg, const std::exception_ptr& ex) const {
+void WeakMsgHandler::ReportFailure(MsgData* msg, const std::exception_ptr& ex) const {
     Logger::Log::Error(
         fmt::format("Execute weak msg handler error, obj={0}, method={1}, info={2}, msg={3}, error={4}",
                     _method.TargetText(), _method.OperationText(), _info.value_or(std::string()),

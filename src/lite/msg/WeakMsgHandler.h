@@ -27,30 +27,25 @@ public:
     /// False (nothing called) once the target is gone; otherwise calls the
     /// method and returns true, logging a failure as
     /// "Execute weak msg handler error, obj=..., method=..., info=..., msg=..., error=...".
-    bool Execute(MsgData* msg) override { return Call(_method, msg); }
-
-    /// What Execute does, with `method` a copy of Method(): a dispatcher keeps
-    /// that copy beside the handler, so that a send reaches the listener
-    /// without a virtual call or a visit to the handler.
-    bool Call(const MsgListener& method, MsgData* msg) const {
-        if (!method.IsAlive()) return false;
+    bool Execute(MsgData* msg) override {
+        if (!_method.IsAlive()) return false;
         try {
-            method(msg);
+            _method(msg);
         } catch (...) {
-            reportFailure(msg, std::current_exception());
+            ReportFailure(msg, std::current_exception());
         }
         return true;
     }
     /// The weak form of the listener: empty when made from a null listener.
     const MsgListener& Method() const { return _method; }
+    /// Logs a failure of the method as Execute does.
+    void ReportFailure(MsgData* msg, const std::exception_ptr& ex) const;
     /// True only for a listener with a target, while this target lives, when
     /// the targets and methods are the same.
     bool IsSameHandler(const MsgListener& handler) const override;
     const std::optional<std::string>& Info() const override { return _info; }
 
 private:
-    void reportFailure(MsgData* msg, const std::exception_ptr& ex) const;
-
     MsgListener _method;               // weak form: method plus weakly watched target; empty from a null listener
     std::optional<std::string> _info;  // none unless given
 };

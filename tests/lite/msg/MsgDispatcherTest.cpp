@@ -329,6 +329,15 @@ TEST_F(MsgDispatcherTest, AWeakListenerWhoseTargetDiedIsDroppedAtTheNextSendOfIt
     EXPECT_TRUE(log.messages().empty());
 }
 
+TEST_F(MsgDispatcherTest, AStrongRegistrationOfAWeakDelegateStaysWhenItsTargetDies) {
+    auto a = probe("A");
+    dispatcher.AddListener("Hit", MsgListener::BindWeak<&Probe::On>(a));
+    a.reset();
+    dispatcher.SendMsg("Hit");
+    EXPECT_TRUE(takeTrace().empty());
+    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 1);
+}
+
 TEST_F(MsgDispatcherTest, AWeakListenerOfARawTargetIsWatchedThroughItsSharedOwner) {
     auto a = probe("A");
     dispatcher.AddListener("Hit", a->Listener(), true);  // Bind(T*) on an enable_shared_from_this target

@@ -1,8 +1,10 @@
 #pragma once
-// Add/remove benchmarks: N entries go into a fresh list and come out again in
-// a fixed shuffled order. One run times the additions, the other the
-// removals; "per_op" is the cost of one addition or removal, which must stay
-// flat as N grows.
+// Add/remove benchmarks: N entries go into a fresh list and come out again,
+// in a fixed shuffled order or in the order they were added. One run times
+// the additions, the others the removals; "per_op" is the cost of one
+// addition or removal, which must stay flat as N grows. (At 100,000 the
+// shuffled removals pay cache misses over several megabytes of entries and
+// index: compare them with the removals in order.)
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +31,14 @@ inline std::vector<std::size_t> ShuffledOrder(std::size_t n) {
 }
 
 /// Runs the churn for `List` with `add(list, i)` and `remove(list, i)`;
-/// state.range(0) is N, state.range(1) is 1 to time the removals.
+/// state.range(0) is N, state.range(1) is 1 to time the removals, and
+/// state.range(2) is 1 to remove in a shuffled order.
 template <class List, class Add, class Remove>
 void Churn(benchmark::State& state, Add add, Remove remove) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const bool timeRemovals = state.range(1) != 0;
-    const auto order = ShuffledOrder(n);
+    std::vector<std::size_t> order = ShuffledOrder(n);
+    if (state.range(2) == 0) std::sort(order.begin(), order.end());
     for (auto _ : state) {
         if (timeRemovals) state.PauseTiming();
         auto list = std::make_unique<List>();
@@ -50,10 +54,10 @@ void Churn(benchmark::State& state, Add add, Remove remove) {
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-/// N in kChurnSizes, additions then removals.
+/// N in kChurnSizes: additions, then removals shuffled and in order.
 inline void ChurnArgs(benchmark::internal::Benchmark* b) {
-    for (std::int64_t n : kChurnSizes) b->Args({n, 0})->Args({n, 1});
-    b->ArgNames({"n", "remove"})->Unit(benchmark::kMillisecond);
+    for (std::int64_t n : kChurnSizes) b->Args({n, 0, 1})->Args({n, 1, 1})->Args({n, 1, 0});
+    b->ArgNames({"n", "remove", "shuffled"})->Unit(benchmark::kMillisecond);
 }
 
 } // namespace Tech::Vesk::Bench

@@ -3,10 +3,12 @@
 // firing the same number of slots). Reports the cost per send and per
 // listener, and the allocations per send: the name-only send must make none.
 // A second thread runs before any case, as in a game, so that reference
-// counts are atomic everywhere.
+// counts are atomic everywhere: a send that copied one per listener would
+// pay an atomic increment and decrement each, and fall far behind the floor,
+// which copies none. Compare (send - send to 0 listeners) with the floor.
 //
 // Below them, registration churn: N listeners added under one name and
-// removed again in a shuffled order, at N = 100 to 100,000.
+// removed again, at N = 100 to 100,000.
 
 #include <benchmark/benchmark.h>
 

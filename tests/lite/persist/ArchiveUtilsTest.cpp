@@ -9,6 +9,7 @@
 
 #include "common/LogCapture.h"
 #include "lite/persist/PersistTestSupport.h"
+#include "lite/data/utils/TextEncoding.h"
 #include "lite/persist/PersistUtils.h"
 
 namespace Tech::Vesk::Utils {
@@ -263,6 +264,21 @@ const auto plainUnderA = [](Archive& a) {
 };
 const auto decode = [](const std::string& dir) { return ArchiveUtils::DecodeArchivePath(dir); };
 
+std::vector<std::string> malformedUcidErrors() {
+    return {"Parse ucid to guid error. ucid=player-1, error=not a GUID: expected 32 hex digits, plain or as "
+            "8-4-4-4-12, optionally in braces or parentheses",
+            "Make key fail : player-1"};
+}
+
+// The check text scrambled with `written` and unscrambled with `read`, as
+// the check error shows it.
+std::string checkTextUnder(const Bytes& written, const Bytes& read) {
+    std::string text(ArchiveUtils::CHECK_CODE_STR);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(text[i] ^ written[i % 16] ^ read[i % 16]);
+    return TextEncoding::ValidUtf8(text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveRefusal,
     ::testing::Values(
@@ -310,7 +326,21 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::remove(a.root / "ucid");
                     },
                     [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, ucidB); },
-                    [](const Archive& a) { return std::vector<std::string>{"Cannot find ucid : " + a.at("ucid")}; }}));
+                    [](const Archive& a) { return std::vector<std::string>{"Cannot find ucid : " + a.at("ucid")}; }},
+        // The new key is made before the old one is undone.
+        RefusalCase{"rekey_to_malformed_ucid", encryptedUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, "player-1"); },
+                    [](const Archive&) { return malformedUcidErrors(); }},
+        RefusalCase{"encode_plain_to_malformed_ucid", plainUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, "player-1"); },
+                    [](const Archive&) { return malformedUcidErrors(); }},
+        RefusalCase{"decode_with_given_wrong_ucid", encryptedUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::DecodeArchivePath(dir, ucidB); },
+                    [](const Archive&) {
+                        return std::vector<std::string>{
+                            "Test check code error : " + checkTextUnder(keyA, *ArchiveUtils::GuidToKey(ucidB)),
+                            "Check code test fail : " + ucidB};
+                    }}));
 
 // Keyed files without their marker would be read back as plain text.
 TEST_F(Archive, ACheckCodeThatCannotBeWrittenLeavesEveryDataFilePlain) {
@@ -321,6 +351,64 @@ TEST_F(Archive, ACheckCodeThatCannotBeWrittenLeavesEveryDataFilePlain) {
     EXPECT_EQ(text("profile"), "{\"name\":\"Ann\"}");
     EXPECT_EQ(text("sub/items"), "sword,axe");
     EXPECT_EQ(capture.messages(VeskLogType::Error), std::vector<std::string>{"Write file error : " + at("check_code")});
+}
+
+class ArchiveValues : public Archive, public ::testing::WithParamInterface<std::string> {};
+
+// Each conversion reads what the one before it wrote; a value must come
+// out of any number of them as it went in.
+TEST_P(ArchiveValues, SurviveEveryConversionByteForByte) {
+    const std::string value = GetParam();
+    ArchiveUtils::InitArchivePath(dir(), 1, ucidA, false);
+    put("value", value);
+    put("sub/value", value);
+    const DataKey keyB = ArchiveUtils::GuidToKey(ucidB);
+    LogCapture capture;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+        EXPECT_EQ(read("", "value", keyA), value);
+        ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidB));
+        EXPECT_EQ(read("", "value", keyB), value);
+        EXPECT_EQ(read("sub", "value", keyB), value);
+        ASSERT_TRUE(ArchiveUtils::DecodeArchivePath(dir()));
+        EXPECT_EQ(text("value"), value);
+        EXPECT_EQ(text("sub/value"), value);
+    }
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ArchiveValues,
+                         ::testing::Values("\xEF\xBB\xBFleading byte order mark", "\xEF\xBB\xBF",
+                                           "\xEF\xBB\xBF\xEF\xBB\xBFtwo", "in the mid\xEF\xBB\xBF""dle",
+                                           "line\r\nbreaks\n", "", std::string("nul\0inside", 10),
+                                           "\xF0\x9F\x98\x80 beyond U+FFFF"));
+
+// A file that does not decode under the old key is no plain text either:
+// re-keying it as one would lose what is left of it.
+TEST_F(Archive, RekeyingLeavesAFileThatDoesNotDecodeAsItIs) {
+    makePlainArchive();
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+    put("broken", std::string("xy"));
+    PersistUtils::WriteDataFile(dir(), "foreign", "under another key", ArchiveUtils::GuidToKey(ucidB));
+    const Bytes foreign = bytes("foreign");
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidB));
+    EXPECT_EQ(text("broken"), "xy");
+    EXPECT_EQ(bytes("foreign"), foreign);
+    EXPECT_EQ(read("", "profile", ArchiveUtils::GuidToKey(ucidB)), "{\"name\":\"Ann\"}");
+}
+
+TEST_F(Archive, DecodeWithAGivenUcidOpensAnArchiveWhoseUcidFileIsWrong) {
+    makePlainArchive();
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+    put("ucid", ucidB);
+    LogCapture capture;
+    EXPECT_TRUE(ArchiveUtils::DecodeArchivePath(dir(), ucidA));
+    EXPECT_EQ(text("profile"), "{\"name\":\"Ann\"}");
+    EXPECT_EQ(text("sub/items"), "sword,axe");
+    EXPECT_FALSE(exists("check_code"));
+    EXPECT_EQ(text("ucid"), ucidB);
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
 }
 
 } // namespace

@@ -1,12 +1,20 @@
 #include "lite/persist/DataPersistManager.h"
 
+#include <fmt/format.h>
+
+#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lite/core/Exception.h"
+#include "lite/core/ThreadSafety.h"
 #include "lite/core/TimeUtils.h"
+#include "lite/data/utils/FileOps.h"
 #include "lite/log/Log.h"
+#include "lite/persist/PersistUtils.h"
 
 namespace Tech::Vesk::Persist {
 
@@ -15,11 +23,28 @@ using Utils::TimeUtils;
 
 namespace {
 
+// How often an idle worker looks for work handed to it. Handing work over
+// only sets a flag, so an Append never waits for a system call.
+constexpr auto IdlePoll = std::chrono::milliseconds(2);
+
+// A queued task with the name it coalesces by, read once when appended;
+// none when Name() threw, and then it coalesces with nothing.
+struct Entry {
+    std::shared_ptr<IPersistTask> task;
+    std::optional<std::string> name;
+};
+
 // The queue and its lock. Never destroyed: a worker may still be draining
 // while the process exits, and must not meet a destroyed queue.
 struct Queue {
-    std::mutex lock;
-    std::deque<std::shared_ptr<IPersistTask>> buffer;
+    Mutex lock;
+    std::deque<Entry> buffer VESK_GUARDED_BY(lock);
+    // A worker thread exists, working or idle.
+    bool workerAlive VESK_GUARDED_BY(lock) = false;
+    // Asks an idle worker to end now instead of at the end of its wait.
+    bool endIdle VESK_GUARDED_BY(lock) = false;
+    // Signals an idle worker's end, and requests to end.
+    std::condition_variable_any changed;
 };
 
 Queue& queue() {
@@ -29,19 +54,129 @@ Queue& queue() {
 
 std::int64_t now() { return TimeUtils::GetMSTimeStamp(); }
 
+std::optional<std::string> nameOf(const IPersistTask& task) {
+    try {
+        return task.Name();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::Error("Save data task name error, message=" + ExceptionMessage(error), error);
+        return std::nullopt;
+    }
+}
+
+// The head task, replaced by each following task of the same name.
+std::optional<Entry> takeCoalesced(Queue& q) VESK_REQUIRES(q.lock) {
+    if (q.buffer.empty()) return std::nullopt;
+    Entry entry = std::move(q.buffer.front());
+    q.buffer.pop_front();
+    if (entry.name) {
+        while (!q.buffer.empty() && q.buffer.front().name == entry.name) {
+            entry = std::move(q.buffer.front());
+            q.buffer.pop_front();
+        }
+    }
+    return entry;
+}
+
 } // namespace
+
+// The worker thread: drains the queue, then waits idle for a while.
+class SaveWorker {
+public:
+    // Gives the queue's work to the worker: the idle one, or a new thread.
+    static void Start(Queue& q) VESK_REQUIRES(q.lock) {
+        DataPersistManager::runing.store(true);
+        if (q.workerAlive) return; // the idle worker sees `runing` and drains
+        q.workerAlive = true;
+        q.endIdle = false;
+        try {
+            std::thread(&SaveWorker::run).detach();
+        } catch (...) {
+            // No worker exists, so the next Append must try again.
+            q.workerAlive = false;
+            DataPersistManager::runing.store(false);
+            throw;
+        }
+    }
+
+private:
+    static void run() {
+        Queue& q = queue();
+        do drain(q);
+        while (waitIdle(q));
+    }
+
+    // Runs tasks until the queue is empty and the directories they wrote are
+    // flushed; then clears `runing` in the same hold of the lock that found
+    // the queue empty, so a task appended after that hands over new work and
+    // one appended before it is taken here.
+    static void drain(Queue& q) {
+        // Files replaced by this pass have their directories flushed once,
+        // at its end, instead of once per file.
+        Utils::detail::DirectoryFlushBatch batch;
+        while (true) {
+            std::optional<Entry> next;
+            {
+                LockGuard guard(q.lock);
+                next = takeCoalesced(q);
+                if (!next && !batch.Pending()) {
+                    DataPersistManager::runing.store(false);
+                    return;
+                }
+            }
+            if (next)
+                execute(*next);
+            else
+                flush(batch);
+        }
+    }
+
+    static void execute(Entry& entry) {
+        try {
+            entry.task->Execute();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Log::Error("Save data error, name=" + entry.name.value_or("") + ", message=" + ExceptionMessage(error),
+                       error);
+        }
+    }
+
+    static void flush(Utils::detail::DirectoryFlushBatch& batch) {
+        // The files were renamed into place: they hold their new data.
+        for (const auto& failure : batch.Flush())
+            Log::Warn(fmt::format("{0} : {1}, path={2}", Utils::PersistUtils::DirectoryFlushWarning, failure.what(),
+                                  failure.path1().string()));
+    }
+
+    // Waits until work is handed over (true) or the wait is over and the
+    // thread ends (false).
+    static bool waitIdle(Queue& q) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::IdleParkMS);
+        LockGuard guard(q.lock);
+        while (!DataPersistManager::runing.load()) {
+            if (q.endIdle || std::chrono::steady_clock::now() >= until) {
+                q.workerAlive = false;
+                q.changed.notify_all();
+                return false;
+            }
+            q.changed.wait_for(q.lock, IdlePoll);
+        }
+        return true;
+    }
+};
 
 void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
     if (!task) return;
+    std::optional<std::string> name = nameOf(*task);
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    q.buffer.push_back(std::move(task));
+    LockGuard guard(q.lock);
+    q.buffer.push_back({std::move(task), std::move(name)});
     const std::int64_t until = pauseTime.load();
     if (until > 0) {
         if (now() <= until) return;
         pauseTime.store(0);
     }
-    if (!runing.load()) startWorker();
+    if (!runing.load()) SaveWorker::Start(q);
 }
 
 void DataPersistManager::Pause() { Pause(DefaultPauseMS); }
@@ -56,59 +191,35 @@ void DataPersistManager::Restart() {
     pauseTime.store(0);
     Log::Info("DataPersistManager exit from pause state");
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    if (!runing.load() && !q.buffer.empty()) startWorker();
+    LockGuard guard(q.lock);
+    if (!runing.load() && !q.buffer.empty()) SaveWorker::Start(q);
 }
 
-std::shared_ptr<IPersistTask> DataPersistManager::First() { return first(false); }
+std::shared_ptr<IPersistTask> DataPersistManager::First() {
+    Queue& q = queue();
+    LockGuard guard(q.lock);
+    std::optional<Entry> entry = takeCoalesced(q);
+    return entry ? std::move(entry->task) : nullptr;
+}
 
 bool DataPersistManager::IsCompleted() {
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
+    LockGuard guard(q.lock);
     return q.buffer.empty() && !runing.load();
 }
 
-std::shared_ptr<IPersistTask> DataPersistManager::first(bool workerExitsWhenEmpty) {
+bool detail::EndIdleWorker(std::chrono::milliseconds timeout) {
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    if (q.buffer.empty()) {
-        // Cleared in the same hold of the lock that found the queue empty, so
-        // a task appended after this starts a new worker, and one appended
-        // before it was taken by this one.
-        if (workerExitsWhenEmpty) runing.store(false);
-        return nullptr;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    LockGuard guard(q.lock);
+    q.endIdle = true;
+    q.changed.notify_all();
+    while (q.workerAlive) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        q.changed.wait_for(q.lock, IdlePoll);
     }
-    std::shared_ptr<IPersistTask> task = std::move(q.buffer.front());
-    q.buffer.pop_front();
-    const std::string name = task->Name();
-    while (!q.buffer.empty() && q.buffer.front()->Name() == name) {
-        task = std::move(q.buffer.front());
-        q.buffer.pop_front();
-    }
-    return task;
-}
-
-// Called with the queue lock held.
-void DataPersistManager::startWorker() {
-    runing.store(true);
-    try {
-        std::thread(&DataPersistManager::saveLoop).detach();
-    } catch (...) {
-        // No worker exists, so the next Append must try again.
-        runing.store(false);
-        throw;
-    }
-}
-
-void DataPersistManager::saveLoop() {
-    while (std::shared_ptr<IPersistTask> task = first(true)) {
-        try {
-            task->Execute();
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            Log::Error("Save data error, name=" + task->Name() + ", message=" + ExceptionMessage(error), error);
-        }
-    }
+    q.endIdle = false;
+    return true;
 }
 
 } // namespace Tech::Vesk::Persist

@@ -18,7 +18,8 @@ PropsSaveData::PropsSaveData(TextSourcePtr source) : source_(std::move(source)) 
 bool PropsSaveData::Has(std::string_view name) const { return source_->Has(name); }
 
 void PropsSaveData::SetValue(const std::string& name, const std::optional<std::string>& value) {
-    if (source_->Get(name) == value) return;
+    // An equal value whose last write failed is written again.
+    if (source_->Get(name) == value && (!value || !source_->IsUnwritten(name))) return;
     source_->Create(name, value);
 }
 

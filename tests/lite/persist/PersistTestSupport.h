@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lite/data/utils/IORetry.h"
+#include "lite/log/Log.h"
 #include "lite/persist/DataPersistManager.h"
 #include "lite/persist/IPersistTask.h"
 
@@ -35,10 +36,39 @@ inline bool WaitForSaves() {
     return true;
 }
 
-/// A fresh temporary directory per test; IOUtils retries do not sleep.
-class SaveDirTest : public ::testing::Test {
+/// Leaves the save queue as the test found it: no pause, everything carried
+/// out, and no worker thread (not even an idle one).
+inline void EndSaves() {
+    Persist::DataPersistManager::Restart();
+    EXPECT_TRUE(WaitForSaves());
+    EXPECT_TRUE(Persist::detail::EndIdleWorker(std::chrono::seconds(20)));
+}
+
+/// A test that uses the save queue and leaves it as it found it. Its
+/// assertions read the debug lines of file writes, so it logs every level
+/// while it runs.
+class SaveQueueTest : public ::testing::Test {
 public:
     void SetUp() override {
+        Logger::Log::SetLogMask(Logger::Log::LOG_TYPE_ALL);
+        Logger::Log::SetDebugEnabled(true);
+    }
+    void TearDown() override {
+        EndSaves();
+        Logger::Log::SetLogMask(mask_);
+        Logger::Log::SetDebugEnabled(debug_);
+    }
+
+private:
+    Logger::VeskLogType mask_ = Logger::Log::LogMask();
+    bool debug_ = Logger::Log::DebugEnabled();
+};
+
+/// A fresh temporary directory per test; IOUtils retries do not sleep.
+class SaveDirTest : public SaveQueueTest {
+public:
+    void SetUp() override {
+        SaveQueueTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-persist-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -46,7 +76,7 @@ public:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(WaitForSaves());
+        SaveQueueTest::TearDown();
         Utils::detail::SetRetryPause(oldPause_);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

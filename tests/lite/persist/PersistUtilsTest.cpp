@@ -114,7 +114,7 @@ TEST(DataFile, ShortArrayUnderAKeyIsAnError) {
     const auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, "ReadData() error : 3 bytes are too few for the 4-byte check value, name=n, "
-                                  "bytes=byte[3], key=byte[16]");
+                                  "bytes=System.Byte[], key=System.Byte[]");
     EXPECT_NE(records[0].exception, nullptr);
 }
 
@@ -122,7 +122,7 @@ TEST(DataFile, EmptyKeyIsAnErrorNotACrash) {
     LogCapture capture;
     EXPECT_EQ(PersistUtils::WriteData("n", "text", Bytes{}), std::nullopt);
     EXPECT_EQ(capture.messages(VeskLogType::Error),
-              std::vector<std::string>{"WriteData() error : the data key is empty, name=n, text=text, key=byte[0]"});
+              std::vector<std::string>{"WriteData() error : the data key is empty, name=n, text=text, key=System.Byte[]"});
 }
 
 TEST(DataFile, BrokenUtf8IsStoredAsReplacementCharacters) {
@@ -223,14 +223,14 @@ TEST_F(DataFiles, ADirectoryIsNoDataFile) {
 TEST_F(DataFiles, WritingIntoAMissingDirectoryIsLoggedAndCreatesNothing) {
     const std::string missing = at("gone");
     LogCapture capture;
-    PersistUtils::WriteDataFile(missing, "a", "text", key16);
+    EXPECT_FALSE(PersistUtils::WriteDataFile(missing, "a", "text", key16));
     EXPECT_FALSE(exists("gone"));
     const auto records = capture.records();
     const auto error = std::find_if(records.begin(), records.end(),
                                     [](const auto& r) { return r.type == VeskLogType::Error; });
     ASSERT_NE(error, records.end());
     EXPECT_EQ(error->message, "Save data file error : " + error->exceptionMessage + ", path=" + missing +
-                                  ", name=a, text=text, key=byte[16]");
+                                  ", name=a, text=text, key=System.Byte[]");
     EXPECT_FALSE(error->exceptionMessage.empty());
 }
 

@@ -10,7 +10,7 @@ std::span<const Command> Commands() {
     static const std::vector<Command> commands{
         {"manifest", "build a resource manifest of a folder, or compare two", RunManifestCommand},
         {"packet", "decode a Base64 packet body into its packets", RunPacketCommand},
-        {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
+        {"save", "inspect, create and change a save archive, decode and encode it", RunSaveCommand},
     };
     return commands;
 }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <condition_variable>
-#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,9 +35,18 @@ struct Entry {
 
 // The queue and its lock. Never destroyed: a worker may still be draining
 // while the process exits, and must not meet a destroyed queue.
+//
+// Memory is handed back and forth rather than freed across threads, since a
+// worker freeing what an appending thread allocated would contend with it
+// for the allocator's lock at every task: the worker swaps `buffer` out
+// whole and gives its own emptied vector back in the same hold of the lock,
+// and the tasks it has run go to `ran`, for the next Append to release on
+// its own thread (or the worker, once the queue has run empty).
 struct Queue {
     Mutex lock;
-    std::deque<Entry> buffer VESK_GUARDED_BY(lock);
+    // Appended at the end, taken from the front.
+    std::vector<Entry> buffer VESK_GUARDED_BY(lock);
+    std::vector<Entry> ran VESK_GUARDED_BY(lock);
     // A worker thread exists, working or idle.
     bool workerAlive VESK_GUARDED_BY(lock) = false;
     // Asks an idle worker to end now instead of at the end of its wait.
@@ -64,18 +72,27 @@ std::optional<std::string> nameOf(const IPersistTask& task) {
     }
 }
 
-// The head task, replaced by each following task of the same name.
-std::optional<Entry> takeCoalesced(Queue& q) VESK_REQUIRES(q.lock) {
-    if (q.buffer.empty()) return std::nullopt;
-    Entry entry = std::move(q.buffer.front());
-    q.buffer.pop_front();
+// The task at `at` in `tasks`, replaced by each following task of the same
+// name; `at` moves past them, and the replaced ones go to `dropped`.
+Entry takeCoalesced(std::vector<Entry>& tasks, std::size_t& at, std::vector<Entry>& dropped) {
+    Entry entry = std::move(tasks[at++]);
     if (entry.name) {
-        while (!q.buffer.empty() && q.buffer.front().name == entry.name) {
-            entry = std::move(q.buffer.front());
-            q.buffer.pop_front();
+        while (at < tasks.size() && tasks[at].name == entry.name) {
+            dropped.push_back(std::move(entry));
+            entry = std::move(tasks[at++]);
         }
     }
     return entry;
+}
+
+// Moves `from` to the end of `to`.
+void append(std::vector<Entry>& to, std::vector<Entry>& from) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        for (Entry& e : from) to.push_back(std::move(e));
+    }
+    from.clear();
 }
 
 } // namespace
@@ -114,21 +131,43 @@ private:
         // Files replaced by this pass have their directories flushed once,
         // at its end, instead of once per file.
         Utils::detail::DirectoryFlushBatch batch;
+        // The queue is taken whole in one short hold of the lock and
+        // coalesced outside it, so that a worker skipping superseded writes
+        // does not keep Append waiting for the lock.
+        std::vector<Entry> taken;
+        std::vector<Entry> ran;
         while (true) {
-            std::optional<Entry> next;
             {
                 LockGuard guard(q.lock);
-                next = takeCoalesced(q);
-                if (!next && !batch.Pending()) {
+                append(q.ran, ran);
+                if (q.buffer.empty() && !batch.Pending()) {
                     DataPersistManager::runing.store(false);
                     return;
                 }
+                taken.clear();
+                taken.swap(q.buffer);
             }
-            if (next)
-                execute(*next);
-            else
-                flush(batch);
+            if (taken.empty()) flush(batch);
+            for (std::size_t at = 0; at < taken.size();) {
+                Entry next = takeCoalesced(taken, at, ran);
+                if (at == taken.size()) joinLaterTasks(q, next, ran);
+                execute(next);
+                ran.push_back(std::move(next));
+            }
         }
+    }
+
+    // The last group taken still reaches the queue's tail: tasks of its name
+    // appended since then join it, as First() would coalesce them now.
+    static void joinLaterTasks(Queue& q, Entry& entry, std::vector<Entry>& dropped) {
+        if (!entry.name) return;
+        LockGuard guard(q.lock);
+        std::size_t at = 0;
+        while (at < q.buffer.size() && q.buffer[at].name == entry.name) {
+            dropped.push_back(std::move(entry));
+            entry = std::move(q.buffer[at++]);
+        }
+        q.buffer.erase(q.buffer.begin(), q.buffer.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
     static void execute(Entry& entry) {
@@ -148,9 +187,18 @@ private:
                                   failure.path1().string()));
     }
 
+    // Releases the tasks of the pass that the appending threads have not
+    // released: the queue has run empty, so nobody is appending a burst.
+    static void releaseRan(Queue& q) {
+        std::vector<Entry> ran;
+        LockGuard guard(q.lock);
+        ran.swap(q.ran);
+    }
+
     // Waits until work is handed over (true) or the wait is over and the
     // thread ends (false).
     static bool waitIdle(Queue& q) {
+        releaseRan(q);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::IdleParkMS);
         LockGuard guard(q.lock);
         while (!DataPersistManager::runing.load()) {
@@ -169,7 +217,9 @@ void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
     if (!task) return;
     std::optional<std::string> name = nameOf(*task);
     Queue& q = queue();
+    std::vector<Entry> ran; // released after the lock, on this thread
     LockGuard guard(q.lock);
+    ran.swap(q.ran);
     q.buffer.push_back({std::move(task), std::move(name)});
     const std::int64_t until = pauseTime.load();
     if (until > 0) {
@@ -197,9 +247,13 @@ void DataPersistManager::Restart() {
 
 std::shared_ptr<IPersistTask> DataPersistManager::First() {
     Queue& q = queue();
+    std::vector<Entry> dropped; // released after the lock
     LockGuard guard(q.lock);
-    std::optional<Entry> entry = takeCoalesced(q);
-    return entry ? std::move(entry->task) : nullptr;
+    if (q.buffer.empty()) return nullptr;
+    std::size_t at = 0;
+    Entry entry = takeCoalesced(q.buffer, at, dropped);
+    q.buffer.erase(q.buffer.begin(), q.buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    return std::move(entry.task);
 }
 
 bool DataPersistManager::IsCompleted() {

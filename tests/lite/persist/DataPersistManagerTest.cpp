@@ -85,6 +85,41 @@ INSTANTIATE_TEST_SUITE_P(Orders, SaveQueueCoalescing,
                                            CoalesceCase{"a1A2", {"a:1", "A:2"}},
                                            CoalesceCase{"A1B1B2C1C2C3A2", {"A:1", "B:2", "C:3", "A:2"}}));
 
+struct LateCase {
+    std::string queued;            // behind the gate before it runs, as "<name><payload>"
+    std::string appended;          // while it runs
+    std::vector<std::string> ran;  // what runs after it
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.queued << "+" << c.appended; }
+
+class SaveQueueLateTasks : public Testing::SaveQueueTest, public ::testing::WithParamInterface<LateCase> {};
+
+// Tasks queued before the worker takes them and tasks appended while it
+// runs the ones before coalesce as if each were taken at its own turn.
+TEST_P(SaveQueueLateTasks, CoalesceWithTheTasksQueuedBeforeThem) {
+    RunLog log;
+    const auto append = [&](const std::string& tasks) {
+        for (std::size_t i = 0; i + 1 < tasks.size(); i += 2)
+            DataPersistManager::Append(task(log, tasks.substr(i, 1), tasks.substr(i + 1, 1)));
+    };
+    auto gate = std::make_shared<BlockingTask>();
+    DataPersistManager::Pause(60000);
+    DataPersistManager::Append(gate);
+    append(GetParam().queued);
+    DataPersistManager::Restart();
+    ASSERT_TRUE(gate->WaitStarted());
+    append(GetParam().appended);
+    gate->Release();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), GetParam().ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SaveQueueLateTasks,
+                         ::testing::Values(LateCase{"A1", "A2", {"A:2"}}, LateCase{"A1A2", "A3B1", {"A:3", "B:1"}},
+                                           LateCase{"A1C1", "A2", {"A:1", "C:1", "A:2"}},
+                                           LateCase{"A1B1", "B2A2", {"A:1", "B:2", "A:2"}}));
+
 TEST_F(SaveQueue, HundredWritesOfOneNameWhileTheWorkerIsBusyRunOnce) {
     RunLog log;
     auto gate = std::make_shared<BlockingTask>();

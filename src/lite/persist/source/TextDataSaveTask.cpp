@@ -10,16 +10,19 @@ namespace Tech::Vesk::Persist::Source {
 
 using Logger::Log;
 
-TextDataSaveTask::TextDataSaveTask(std::string path, std::string name, std::string text, Utils::DataKey key,
+TextDataSaveTask::TextDataSaveTask(std::string path, std::string name, std::string text, Utils::DataKey key)
+    : TextDataSaveTask(std::make_shared<const Target>(Target{std::move(path), std::move(key)}), std::move(name),
+                       std::move(text), {}) {}
+
+TextDataSaveTask::TextDataSaveTask(std::shared_ptr<const Target> target, std::string name, std::string text,
                                    WriteTicket ticket)
-    : path_(std::move(path)), name_(std::move(name)), text_(std::move(text)), key_(std::move(key)),
-      ticket_(std::move(ticket)) {}
+    : target_(std::move(target)), name_(std::move(name)), text_(std::move(text)), ticket_(std::move(ticket)) {}
 
 void TextDataSaveTask::Execute() {
     try {
         Utils::detail::try3([this] {
             if (!ticket_.IsNewest()) return;
-            if (Utils::PersistUtils::WriteDataFile(path_, name_, text_, key_)) {
+            if (Utils::PersistUtils::WriteDataFile(target_->path, name_, text_, target_->key)) {
                 ticket_.Written();
                 return;
             }
@@ -29,7 +32,7 @@ void TextDataSaveTask::Execute() {
     } catch (...) {
         // The source still holds the value; its next change writes it again.
         Log::Error("Save data not written after 3 attempts, kept in memory until it is set again : " +
-                   Utils::IOUtils::Paths({path_, name_}));
+                   Utils::IOUtils::Paths({target_->path, name_}));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The save-queue task that writes one data file.
 
+#include <memory>
 #include <string>
 
 #include "lite/persist/IPersistTask.h"
@@ -20,22 +21,28 @@ namespace Tech::Vesk::Persist::Source {
 /// writes nothing: a newer one follows it in the queue.
 class TextDataSaveTask : public IPersistTask {
 public:
-    TextDataSaveTask(std::string path, std::string name, std::string text, Utils::DataKey key,
-                     WriteTicket ticket = {});
+    /// Where the data files of one source go and their key; shared by its
+    /// tasks, since each task would otherwise copy both.
+    struct Target {
+        std::string path;
+        Utils::DataKey key;
+    };
+
+    TextDataSaveTask(std::string path, std::string name, std::string text, Utils::DataKey key);
+    TextDataSaveTask(std::shared_ptr<const Target> target, std::string name, std::string text, WriteTicket ticket);
 
     std::string Name() const override { return name_; }
     void Execute() override;
 
     /// The directory of the data file.
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return target_->path; }
     /// The full text to store.
     const std::string& Text() const { return text_; }
 
 private:
-    std::string path_;
+    std::shared_ptr<const Target> target_;
     std::string name_;
     std::string text_;
-    Utils::DataKey key_;
     WriteTicket ticket_;
 };
 

@@ -34,20 +34,20 @@ void removeLeftover(const std::string& file, const std::string& name) {
 } // namespace
 
 TextFilesSource::TextFilesSource(std::string path, Utils::DataKey key)
-    : savePath_(std::move(path)), key_(std::move(key)) {
+    : target_(std::make_shared<const TextDataSaveTask::Target>(TextDataSaveTask::Target{std::move(path), std::move(key)})) {
     load();
 }
 
 void TextFilesSource::load() {
-    IOUtils::CreateDir(savePath_);
-    if (!IOUtils::ExistDir(savePath_)) return;
-    for (const std::string& file : IOUtils::FindFiles(savePath_, false, "*")) {
+    IOUtils::CreateDir(SavePath());
+    if (!IOUtils::ExistDir(SavePath())) return;
+    for (const std::string& file : IOUtils::FindFiles(SavePath(), false, "*")) {
         const std::string name = std::filesystem::path(file).filename().string();
         if (detail::IsWriteLeftover(name)) {
             removeLeftover(file, name);
             continue;
         }
-        std::optional<std::string> text = PersistUtils::ReadDataFile(savePath_, name, key_);
+        std::optional<std::string> text = PersistUtils::ReadDataFile(SavePath(), name, Key());
         if (text) cache_.insert_or_assign(name, std::move(*text));
     }
 }
@@ -82,7 +82,7 @@ void TextFilesSource::Create(const std::string& name, const std::optional<std::s
         return;
     }
     cache_.insert_or_assign(name, *text);
-    DataPersistManager::Append(std::make_shared<TextDataSaveTask>(savePath_, name, *text, key_, ticketFor(name)));
+    DataPersistManager::Append(std::make_shared<TextDataSaveTask>(target_, name, *text, ticketFor(name)));
 }
 
 void TextFilesSource::Update(const std::string& name, const std::optional<std::string>& text) {

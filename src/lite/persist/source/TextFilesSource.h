@@ -20,6 +20,7 @@
 
 #include "lite/persist/PersistUtils.h"
 #include "lite/persist/source/ATextSource.h"
+#include "lite/persist/source/TextDataSaveTask.h"
 #include "lite/persist/source/WriteTicket.h"
 
 namespace Tech::Vesk::Persist::Source {
@@ -34,9 +35,9 @@ public:
     TextFilesSource(std::string path, Utils::DataKey key);
 
     /// The save directory; fixed at construction.
-    const std::string& SavePath() const { return savePath_; }
+    const std::string& SavePath() const { return target_->path; }
     /// The data key of every file; none stores plain text.
-    const Utils::DataKey& Key() const { return key_; }
+    const Utils::DataKey& Key() const { return target_->key; }
 
     /// None text logs "Save data is null :　" + name (U+3000 after the colon)
     /// and changes nothing; else sets the entry and queues its write.
@@ -54,8 +55,7 @@ private:
     void load();
     WriteTicket ticketFor(const std::string& name);
 
-    std::string savePath_;
-    Utils::DataKey key_;
+    std::shared_ptr<const TextDataSaveTask::Target> target_;
     // Per name, shared with its queued tasks; kept for the source's life.
     std::map<std::string, std::shared_ptr<NameWriteState>, std::less<>> writes_;
 };

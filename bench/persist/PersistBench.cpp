@@ -169,7 +169,9 @@ void BM_FileWritesOf10000Changes(benchmark::State& state) {
         flushes += directoryFlushes;
     }
     Utils::detail::SetDirectoryFlush(oldFlush);
-    const auto perRun = [&](long total) { return static_cast<double>(total) / static_cast<double>(state.iterations()); };
+    const auto perRun = [&](long total) {
+        return static_cast<double>(total) / static_cast<double>(state.iterations());
+    };
     state.counters["file_writes"] = perRun(writes);
     state.counters["dir_flushes"] = perRun(flushes);
     state.counters["changes"] = kChanges;

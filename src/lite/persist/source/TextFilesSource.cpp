@@ -34,7 +34,8 @@ void removeLeftover(const std::string& file, const std::string& name) {
 } // namespace
 
 TextFilesSource::TextFilesSource(std::string path, Utils::DataKey key)
-    : target_(std::make_shared<const TextDataSaveTask::Target>(TextDataSaveTask::Target{std::move(path), std::move(key)})) {
+    : target_(std::make_shared<const TextDataSaveTask::Target>(
+          TextDataSaveTask::Target{std::move(path), std::move(key)})) {
     load();
 }
 

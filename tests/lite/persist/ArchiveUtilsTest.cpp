@@ -23,7 +23,7 @@ const std::string ucidA = "aabbccdd-eeff-0011-2233-445566778899";
 const std::string ucidB = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 const Bytes keyA{0xdd, 0xcc, 0xbb, 0xaa, 0xff, 0xee, 0x11, 0x00, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
 
-class GuidKey : public ::testing::TestWithParam<std::string> {};
+class GuidKey : public Testing::PersistTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GuidKey, EveryAcceptedFormGivesTheSameBytes) {
     LogCapture capture;
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, GuidKey,
                                            "aabbccddeeff00112233445566778899",
                                            " \t{aabbccdd-eeff-0011-2233-445566778899}\n"));
 
-class GuidKeyRefused : public ::testing::TestWithParam<std::string> {};
+class GuidKeyRefused : public Testing::PersistTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GuidKeyRefused, LogsTheParseError) {
     LogCapture capture;
@@ -59,13 +59,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, GuidKeyRefused,
                                            "{aabbccdd-eeff-0011-2233-445566778899)",
                                            "aabbccdd-eeff-0011-2233-445566778899-"));
 
-TEST(ArchiveKey, EmptyUcidHasNoKeyAndNoError) {
+class ArchiveKey : public Testing::PersistTest {};
+
+TEST_F(ArchiveKey, EmptyUcidHasNoKeyAndNoError) {
     LogCapture capture;
     EXPECT_EQ(ArchiveUtils::GuidToKey(""), std::nullopt);
     EXPECT_EQ(capture.Count(), 0);
 }
 
-TEST(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
+class ArchiveCheckCode : public Testing::PersistTest {};
+
+TEST_F(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
     const Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     ASSERT_EQ(code.size(), 64u);
     ASSERT_EQ(ArchiveUtils::CHECK_CODE_STR.size(), 64u);
@@ -74,7 +78,7 @@ TEST(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
     EXPECT_EQ(ArchiveUtils::EncryptCheckCode(std::nullopt), std::nullopt);
 }
 
-TEST(ArchiveCheckCode, TestUnscramblesInPlace) {
+TEST_F(ArchiveCheckCode, TestUnscramblesInPlace) {
     Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     EXPECT_TRUE(ArchiveUtils::TestCheckCode(code, keyA));
     EXPECT_EQ(std::string(code.begin(), code.end()), ArchiveUtils::CHECK_CODE_STR);
@@ -83,7 +87,7 @@ TEST(ArchiveCheckCode, TestUnscramblesInPlace) {
     EXPECT_FALSE(ArchiveUtils::TestCheckCode(code, std::nullopt));
 }
 
-TEST(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
+TEST_F(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
     Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     Bytes otherKey = keyA;
     otherKey[0] ^= 0x01; // flips bit 0 of bytes 0, 16, 32 and 48
@@ -94,7 +98,9 @@ TEST(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
     EXPECT_EQ(capture.messages(VeskLogType::Error), std::vector<std::string>{"Test check code error : " + expected});
 }
 
-TEST(ArchiveFiles, BookkeepingNamesAreExact) {
+class ArchiveFiles : public Testing::PersistTest {};
+
+TEST_F(ArchiveFiles, BookkeepingNamesAreExact) {
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("check_code"));
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("archive_ver"));
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("ucid"));

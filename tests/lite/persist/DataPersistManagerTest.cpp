@@ -60,9 +60,9 @@ struct CoalesceCase {
 
 void PrintTo(const CoalesceCase& c, std::ostream* os) { *os << c.queued; }
 
-class SaveQueue : public Testing::SaveQueueTest {};
-class SaveQueuePause : public Testing::SaveQueueTest {};
-class SaveQueueCoalescing : public Testing::SaveQueueTest, public ::testing::WithParamInterface<CoalesceCase> {};
+class SaveQueue : public Testing::PersistTest {};
+class SaveQueuePause : public Testing::PersistTest {};
+class SaveQueueCoalescing : public Testing::PersistTest, public ::testing::WithParamInterface<CoalesceCase> {};
 
 // Tasks queued during a pause are drained by one worker after Restart, so
 // the whole queue is coalesced as it stands.
@@ -93,7 +93,7 @@ struct LateCase {
 
 void PrintTo(const LateCase& c, std::ostream* os) { *os << c.queued << "+" << c.appended; }
 
-class SaveQueueLateTasks : public Testing::SaveQueueTest, public ::testing::WithParamInterface<LateCase> {};
+class SaveQueueLateTasks : public Testing::PersistTest, public ::testing::WithParamInterface<LateCase> {};
 
 // Tasks queued before the worker takes them and tasks appended while it
 // runs the ones before coalesce as if each were taken at its own turn.

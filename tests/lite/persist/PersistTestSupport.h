@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "lite/data/utils/IORetry.h"
 #include "lite/log/Log.h"
 #include "lite/persist/DataPersistManager.h"
@@ -44,10 +45,11 @@ inline void EndSaves() {
     EXPECT_TRUE(Persist::detail::EndIdleWorker(std::chrono::seconds(20)));
 }
 
-/// A test that uses the save queue and leaves it as it found it. Its
-/// assertions read the debug lines of file writes, so it logs every level
-/// while it runs.
-class SaveQueueTest : public ::testing::Test {
+/// A persistence test: it leaves the save queue as it found it, and logs
+/// every level while it runs (the assertions read the debug lines of file
+/// writes) into a capture of its own until the test makes another, never
+/// into an appender that an earlier test left behind.
+class PersistTest : public ::testing::Test {
 public:
     void SetUp() override {
         Logger::Log::SetLogMask(Logger::Log::LOG_TYPE_ALL);
@@ -62,13 +64,14 @@ public:
 private:
     Logger::VeskLogType mask_ = Logger::Log::LogMask();
     bool debug_ = Logger::Log::DebugEnabled();
+    LogCapture quiet_;
 };
 
 /// A fresh temporary directory per test; IOUtils retries do not sleep.
-class SaveDirTest : public SaveQueueTest {
+class SaveDirTest : public PersistTest {
 public:
     void SetUp() override {
-        SaveQueueTest::SetUp();
+        PersistTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-persist-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -76,7 +79,7 @@ public:
     }
 
     void TearDown() override {
-        SaveQueueTest::TearDown();
+        PersistTest::TearDown();
         Utils::detail::SetRetryPause(oldPause_);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

@@ -36,7 +36,7 @@ public:
     std::vector<std::string> creates;
 };
 
-class Props : public ::testing::Test {
+class Props : public Testing::PersistTest {
 protected:
     std::shared_ptr<RecordingSource> source = std::make_shared<RecordingSource>();
     PropsSaveData props{source};

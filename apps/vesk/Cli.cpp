@@ -11,6 +11,7 @@ std::span<const Command> Commands() {
         {"manifest", "build a resource manifest of a folder, or compare two", RunManifestCommand},
         {"packet", "decode a Base64 packet body into its packets", RunPacketCommand},
         {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
+        {"serve", "a development game server on 127.0.0.1: packets, files, faults", RunServeCommand},
     };
     return commands;
 }

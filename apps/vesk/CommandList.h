@@ -11,5 +11,7 @@ int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
 int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk save: inspect, decode and encode a copied save archive.
 int RunSaveCommand(Args args, std::ostream& out, std::ostream& err);
+/// vesk serve: a development game server on 127.0.0.1 until Ctrl+C.
+int RunServeCommand(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace Tech::Vesk::Cli

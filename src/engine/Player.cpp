@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -51,6 +52,7 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::NetworkRunner::shutdown();
     detail::RoutineRunner::clear();
     detail::AsyncOperationRunner::clear();
     auto& world = detail::world();
@@ -133,6 +135,7 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
     detail::flushDestroyed();

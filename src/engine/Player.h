@@ -7,7 +7,8 @@
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
 //   3. Update on every started, active and enabled component;
-//   4. update() of the asynchronous operations in flight, so a routine
+//   4. the network loop (web transfers, socket completions; engine/Network.h),
+//      then update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
 //   6. deferred destruction (Destroy during the frame), then a scene load
@@ -55,7 +56,7 @@ public:
     /// The running player, or null.
     static Player* Current();
     /// Quits the running player (if it has not quit yet), destroys whatever
-    /// is left and ends it. Does nothing when no player runs; throws
+    /// is left, aborts the web requests, closes the sockets and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player.

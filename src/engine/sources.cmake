@@ -6,11 +6,17 @@ vesk_sources(
   Debug.cpp
   GameObject.cpp
   LogCapture.cpp
+  Network.cpp
   Object.cpp
   Player.cpp
   Routine.cpp
   SceneManager.cpp
+  TcpSocket.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
 )

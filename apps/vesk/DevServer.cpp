@@ -261,7 +261,7 @@ private:
     void onBody(std::size_t length) {
         request_.body = buffer_.substr(0, length);
         buffer_.erase(0, length);
-        const RequestInfo info{++*server_.requests, request_.method, request_.target};
+        const RequestInfo info{++*server_.requests, request_.method, request_.target, request_.body};
         const Fault fault = server_.plan ? server_.plan(info) : Fault::None;
         const std::string line = remote_ + " \"" + request_.method + " " + request_.target + " " + request_.version + "\"";
         if (fault == Fault::Reset) {
@@ -344,7 +344,7 @@ Http::Response DevServer::State::route(const Http::Request& request) const {
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (request.method == "POST" && path == "/echo") return echo(request);
     if (request.method == "POST" && path == "/json") return jsonSample(request);
-    if (request.method == "GET" || request.method == "HEAD") return file(root, request);
+    if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") return file(root, request);
     return Http::Response::Text(405, "Method not allowed\n");
 }
 

@@ -10,8 +10,8 @@
 //   code and info and a JSON sample as its data:
 //   {"code":C,"info":I,"request":<the request packet's data as JSON, or
 //   null>,"serverTime":<Unix ms>}.
-// - GET and HEAD of any other path: the file of that path below the root
-//   folder, with a single "Range: bytes=..." honoured (206, or 416).
+// - GET, HEAD and POST of any other path: the file of that path below the
+//   root folder, with a single "Range: bytes=..." honoured (206, or 416).
 //   Paths that leave the root (through ".." or a link) are not found.
 // - Faults, on the share of requests that a plan picks:
 //     stall     the status line, the headers and half of the body, then
@@ -47,6 +47,7 @@ struct RequestInfo {
     int number = 0;      ///< 1 for the first request the server read
     std::string method;  ///< "GET", "POST", ...
     std::string target;  ///< the path and query as sent
+    std::string body;    ///< the request body as sent
 };
 
 /// Settings of one server.

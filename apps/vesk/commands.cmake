@@ -2,4 +2,4 @@
 vesk_command(CommandLog.cpp)
 vesk_command(ManifestCommand.cpp PacketCommand.cpp)
 vesk_command(SaveCommand.cpp)
-vesk_command(ServeCommand.cpp DevServer.cpp DevServerHttp.cpp)
+vesk_command(ServeCommand.cpp)

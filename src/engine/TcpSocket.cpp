@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/Player.h"
 #include "engine/TypeName.h"
 #include "engine/internal/SocketContext.h"
 
@@ -143,6 +145,8 @@ TcpListener::TcpListener(std::unique_ptr<Impl> impl) : Object("TcpListener"), im
 TcpListener::~TcpListener() { Close(); }
 
 std::shared_ptr<TcpListener> TcpListener::Listen(const std::string& address, int port, int backlog) {
+    if (Player::Current() && std::this_thread::get_id() != Player::mainThreadId())
+        throw std::logic_error("Engine::TcpListener::Listen called on another thread: sockets belong to the player's main thread");
     std::error_code error;
     const auto ip = asio::ip::make_address(address, error);
     if (error) throw std::invalid_argument("'" + address + "' is not an IP address");

@@ -92,6 +92,7 @@ public:
     /// it to `port` (0: one the system chooses) and listens with `backlog`
     /// pending connections. Throws std::system_error (or std::invalid_argument
     /// for an address that is not one) on failure; nothing stays open then.
+    /// Main thread only (std::logic_error elsewhere while a player runs).
     static std::shared_ptr<TcpListener> Listen(const std::string& address, int port, int backlog);
 
     ~TcpListener() override;

@@ -1,0 +1,4 @@
+# Client helpers: package file reads.
+vesk_sources(
+  StreamingUtils.cpp
+)

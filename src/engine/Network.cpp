@@ -14,7 +14,9 @@ namespace detail {
 namespace {
 
 void runSocketCompletions() {
-    auto& context = socketContext();
+    asio::io_context* made = madeSocketContext();
+    if (!made) return;
+    auto& context = *made;
     // A context that ran out of work stays stopped until restarted.
     if (context.stopped()) context.restart();
     try {
@@ -39,7 +41,9 @@ void NetworkRunner::shutdown() {
     SocketAccess::closeAll();
     // The closed sockets' waiting operations complete as aborted now, so
     // that whatever they hold is released before the next player starts.
-    auto& context = socketContext();
+    asio::io_context* made = madeSocketContext();
+    if (!made) return;
+    auto& context = *made;
     for (int round = 0; round < 16; ++round) {
         if (context.stopped()) context.restart();
         if (context.poll() == 0) break;

@@ -3,6 +3,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -48,10 +49,20 @@ void guarded(const Callback& done, const Result& result, const std::string& what
 
 } // namespace
 
+namespace {
+std::atomic<asio::io_context*> made{nullptr};
+}
+
 asio::io_context& socketContext() {
-    static auto* context = new asio::io_context(1);
+    static auto* context = [] {
+        auto* c = new asio::io_context(1);
+        made.store(c);
+        return c;
+    }();
     return *context;
 }
+
+asio::io_context* madeSocketContext() { return made.load(); }
 
 void SocketAccess::opened(Object* socket) { openSockets().push_back(socket); }
 

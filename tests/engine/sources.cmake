@@ -6,4 +6,6 @@ vesk_tests(
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp
+  TcpSocketTest.cpp
+  WebRequestTest.cpp
 )

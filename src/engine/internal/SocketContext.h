@@ -15,6 +15,8 @@ namespace Engine::detail {
 /// The context whose completions the network loop runs on the main thread.
 /// Made at first use and never destroyed: sockets may outlive the player.
 asio::io_context& socketContext();
+/// The context if a socket has made it, else null (the loop makes none).
+asio::io_context* madeSocketContext();
 
 /// Sockets and listeners that are open, so that Player::Shutdown can close them.
 struct SocketAccess {

@@ -132,9 +132,8 @@ TEST_F(WebRequestTest, PostsTextFormEncodedAndFormsAsFields) {
 }
 
 TEST_F(WebRequestTest, ReportsProgressAndAbortsMidTransfer) {
-    DevServer& stalling = server(Fault::Stall);
     const int filesBefore = Tech::Vesk::Testing::OpenFileCount();
-    auto request = WebRequest::Get(stalling.BaseUrl() + "/big.bin");
+    auto request = WebRequest::Get(server(Fault::Stall).BaseUrl() + "/big.bin");
     request->SendWebRequest();
     ASSERT_TRUE(Tech::Vesk::Testing::RunFramesUntil(player(), [&] { return request->downloadedBytes() == 100'000; }));
     EXPECT_FLOAT_EQ(request->downloadProgress(), 0.5f);
@@ -146,6 +145,7 @@ TEST_F(WebRequestTest, ReportsProgressAndAbortsMidTransfer) {
     EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->error(), "Request aborted");
     EXPECT_EQ(Engine::Network::RunningRequests(), 0);
+    server_.reset();             // the server's side of the connection lives in this process too
     Engine::Player::Shutdown();  // drops libcurl's pooled connections and wake-up pipe too
     EXPECT_EQ(Tech::Vesk::Testing::OpenFileCount(), filesBefore);
 }

@@ -14,6 +14,7 @@
 //
 // Main thread only; callbacks and awaiting code run there.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,8 +54,8 @@ public:
     static std::string CombineUrl(std::span<const std::optional<std::string_view>> paths);
     template <class... Path>
     static std::string CombineUrl(const Path&... path) {
-        const std::optional<std::string_view> pieces[] = {piece(path)...};
-        return CombineUrl(std::span<const std::optional<std::string_view>>(pieces));
+        const std::array<std::optional<std::string_view>, sizeof...(Path)> pieces{piece(path)...};
+        return CombineUrl(std::span<const std::optional<std::string_view>>(pieces.data(), pieces.size()));
     }
     /// `url` followed by "?" (or "&" when it has a query) and the parameters,
     /// each "key=value" with both URL-encoded, joined with "&". An empty list

@@ -2,4 +2,5 @@ vesk_tests(
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp
+  ServeCommandTest.cpp
 )

@@ -8,8 +8,10 @@
 // It listens on the loopback address unless told otherwise, since it writes
 // whatever any peer sends to the log:
 //
-//   GameSocketServer server(7000);                                   // 127.0.0.1:7000
-//   GameSocketServer lan(7000, {.Address = "0.0.0.0"});              // every IPv4 address
+//   GameSocketServer server(7000);                      // 127.0.0.1:7000
+//   GameSocketServerOptions everywhere;
+//   everywhere.Address = "0.0.0.0";                     // every IPv4 address
+//   GameSocketServer lan(7000, everywhere);
 //
 // Start-up, shutdown and every completion run on the main thread (the
 // engine's network loop), so nothing here is locked.

@@ -99,7 +99,9 @@ TEST_F(GameSocketServerTest, AResetClosesTheConnectionAndDropsIt) {
 }
 
 TEST_F(GameSocketServerTest, AFloodIsLoggedUpToTheCapEachSecond) {
-    auto server = Started({.MaxLogLinesPerSecond = 5});
+    GameSocketServerOptions options;
+    options.MaxLogLinesPerSecond = 5;
+    auto server = Started(options);
     auto peer = Connect(server->Port());
     ASSERT_TRUE(RunUntil([&] { return server->Conns().size() == 1; }));
     const std::string flood(256 * 1024, 'f');
@@ -111,7 +113,9 @@ TEST_F(GameSocketServerTest, AFloodIsLoggedUpToTheCapEachSecond) {
 }
 
 TEST_F(GameSocketServerTest, TheCapStartsAgainEverySecond) {
-    auto server = Started({.MaxLogLinesPerSecond = 1});
+    GameSocketServerOptions options;
+    options.MaxLogLinesPerSecond = 1;
+    auto server = Started(options);
     auto peer = Connect(server->Port());
     ASSERT_TRUE(RunUntil([&] { return server->Conns().size() == 1; }));
     for (int second = 1; second <= 3; ++second) {

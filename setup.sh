@@ -20,6 +20,8 @@ packages=(
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
+  libcurl4-openssl-dev  # web requests
+  libasio-dev           # TCP sockets (standalone Asio)
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks

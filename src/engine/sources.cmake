@@ -16,13 +16,19 @@ vesk_sources(
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp
+  Network.cpp
   Object.cpp
   Player.cpp
   Routine.cpp
   SceneManager.cpp
+  TcpSocket.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
   internal/ZipReader.cpp
 )

@@ -7,6 +7,7 @@
 #include "lite/core/SafeCall.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/utils/TextEncoding.h"
+#include "lite/core/FacadeContext.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Net {
@@ -18,13 +19,11 @@ namespace {
 
 // One settings object per process.
 struct WebRequestWrapperState {
+    static constexpr FacadeInfo Facade{"WebRequestWrapper", FacadeLayer::Client, FacadeThreads::Main};
     WebRequestSettings settings;
 };
 
-WebRequestWrapperState& wrapperState() {
-    static WebRequestWrapperState instance;
-    return instance;
-}
+WebRequestWrapperState& wrapperState() { return FacadeContext<WebRequestWrapperState>::Get(); }
 
 bool isFailure(Engine::WebRequestResult result) {
     return result == Engine::WebRequestResult::ConnectionError || result == Engine::WebRequestResult::ProtocolError ||

@@ -13,6 +13,8 @@
 #include "client/net/WebRequestDaemon.h"
 #include "client/net/WebRequestWrapper.h"
 #include "engine/Network.h"
+#include "engine/Texture2D.h"
+#include "lite/core/FacadeContext.h"
 #include "lite/core/SafeCall.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/utils/TextEncoding.h"
@@ -32,13 +34,18 @@ constexpr int kPostAttempts = 3;
 constexpr int64_t kPostPauseMS = 3000;
 
 struct WebUtilsState {
-    WebUtils::TextureDecoder textureDecoder;
+    static constexpr FacadeInfo Facade{"WebUtils", FacadeLayer::Client, FacadeThreads::Main};
+    // The engine's PNG and JPEG decoding unless game code sets another.
+    WebUtils::TextureDecoder textureDecoder{
+        [](std::span<const uint8_t> bytes, const std::string& url) -> std::shared_ptr<Engine::Object> {
+            std::string error;
+            auto texture = Engine::Texture2D::Decode(bytes, url, &error);
+            if (!texture) Log::Error("GetTexture could not decode the image : " + error + ", url=" + url);
+            return texture;
+        }};
 };
 
-WebUtilsState& state() {
-    static WebUtilsState instance;
-    return instance;
-}
+WebUtilsState& state() { return FacadeContext<WebUtilsState>::Get(); }
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 

@@ -35,8 +35,6 @@ protected:
     void TearDown() override {
         if (server_) server_->Stop();
         VeskEngineFixture::TearDown();
-        Net::WebRequestWrapper::Settings() = {};
-        Net::WebUtils::TextureDecoding() = {};
         log_.reset();
     }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/net/NetFixture.h"
+#include "common/TestMedia.h"
+#include "engine/Texture2D.h"
 #include "lite/core/TimeUtils.h"
 
 namespace Tech::Vesk::Net {
@@ -103,6 +105,30 @@ TEST_F(WebUtilsTest, GetTextureDecodesWithTheInstalledDecoder) {
     ASSERT_TRUE(RunUntil([&] { return got.has_value(); }));
     EXPECT_EQ(*got, nullptr);
     EXPECT_TRUE(log().ContainsPart(VeskLogType::Error, "GetTexture has no texture decoder"));
+}
+
+TEST_F(WebUtilsTest, GetTextureDecodesImagesWithTheEngineUnlessTold) {
+    const std::vector<uint8_t> png = Testing::MakePng(3, 2, Engine::Color32{10, 20, 30, 255});
+    Put("real.png", std::string(png.begin(), png.end()));
+    Put("broken.png", "not an image");
+    const std::string base = Serve().BaseUrl();
+    std::optional<std::shared_ptr<Engine::Object>> got;
+    auto fetch = [&](const std::string& name) {
+        got.reset();
+        WebUtils::GetTexture(base + "/" + name,
+                             WebUtils::ObjectCallback([&](const std::shared_ptr<Engine::Object>& t) { got = t; }));
+        return RunUntil([&] { return got.has_value(); });
+    };
+
+    ASSERT_TRUE(fetch("real.png"));
+    auto texture = std::dynamic_pointer_cast<Engine::Texture2D>(*got);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->height(), 2);
+
+    ASSERT_TRUE(fetch("broken.png"));
+    EXPECT_EQ(*got, nullptr);
+    EXPECT_TRUE(log().ContainsPart(VeskLogType::Error, "GetTexture could not decode the image"));
 }
 
 TEST_F(WebUtilsTest, TextRequestWaitsForTheBodyOnThisThread) {

@@ -27,7 +27,13 @@ void RegisterBuiltinComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Describe<Camera>()
         .Field("cullingMask", &Camera::cullingMask, &Camera::setCullingMask)
-        .Field("depth", &Camera::depth, &Camera::setDepth);
+        .Field("depth", &Camera::depth, &Camera::setDepth)
+        .Field("orthographic", &Camera::orthographic, &Camera::setOrthographic)
+        .Field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+        .Field("fieldOfView", &Camera::fieldOfView, &Camera::setFieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
+        .Field("transparencySortAxis", &Camera::transparencySortAxis, &Camera::setTransparencySortAxis);
 }
 
 } // namespace Engine

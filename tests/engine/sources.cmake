@@ -1,5 +1,6 @@
 vesk_tests(
   AsyncOperationTest.cpp
+  CameraTest.cpp
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp
   HierarchyTest.cpp

@@ -9,9 +9,11 @@
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
+#include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
@@ -56,6 +58,7 @@ void Player::Shutdown() {
     detail::destroyAll();  // whatever was created after the quit
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
+    InputDevice::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -127,6 +130,9 @@ void Player::runFrame(float deltaSeconds) {
             detail::clock().inFixedStep = false;
         }
     } scope;
+
+    // Input is fixed for the whole frame before any hook reads it.
+    detail::beginInputFrame(clock.frameCount, clock.realtime);
 
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.

@@ -13,6 +13,8 @@ vesk_sources(
   ComponentRegistry.cpp
   Debug.cpp
   GameObject.cpp
+  Input.cpp
+  InputScript.cpp
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp

@@ -4,6 +4,8 @@ vesk_tests(
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp
   HierarchyTest.cpp
+  InputScriptTest.cpp
+  InputTest.cpp
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp

@@ -3,6 +3,8 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Physics.h"
+#include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 
 namespace Engine {
@@ -34,6 +36,23 @@ void RegisterBuiltinComponents() {
         .Field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
         .Field("transparencySortAxis", &Camera::transparencySortAxis, &Camera::setTransparencySortAxis);
+
+    ComponentRegistry::Register<BoxCollider>("BoxCollider");
+    ComponentRegistry::Describe<BoxCollider>()
+        .Field("center", &BoxCollider::center, &BoxCollider::setCenter)
+        .Field("size", &BoxCollider::size, &BoxCollider::setSize);
+    ComponentRegistry::Register<SphereCollider>("SphereCollider");
+    ComponentRegistry::Describe<SphereCollider>()
+        .Field("center", &SphereCollider::center, &SphereCollider::setCenter)
+        .Field("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+    ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
+    ComponentRegistry::Describe<BoxCollider2D>()
+        .Field("offset", &BoxCollider2D::offset, &BoxCollider2D::setOffset)
+        .Field("size", &BoxCollider2D::size, &BoxCollider2D::setSize);
+    ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D");
+    ComponentRegistry::Describe<CircleCollider2D>()
+        .Field("offset", &CircleCollider2D::offset, &CircleCollider2D::setOffset)
+        .Field("radius", &CircleCollider2D::radius, &CircleCollider2D::setRadius);
 }
 
 } // namespace Engine

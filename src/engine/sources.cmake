@@ -19,6 +19,8 @@ vesk_sources(
   Layers.cpp
   LogCapture.cpp
   Object.cpp
+  Physics.cpp
+  Physics2D.cpp
   Player.cpp
   Routine.cpp
   SceneManager.cpp

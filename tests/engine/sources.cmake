@@ -6,6 +6,8 @@ vesk_tests(
   HierarchyTest.cpp
   InputScriptTest.cpp
   InputTest.cpp
+  Physics2DTest.cpp
+  PhysicsTest.cpp
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp

@@ -2,10 +2,14 @@
 // before the registry's first look-up.
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/EventSystem.h"
+#include "engine/Graphic.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Physics.h"
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/StandaloneInputModule.h"
 
 namespace Engine {
 
@@ -53,6 +57,16 @@ void RegisterBuiltinComponents() {
     ComponentRegistry::Describe<CircleCollider2D>()
         .Field("offset", &CircleCollider2D::offset, &CircleCollider2D::setOffset)
         .Field("radius", &CircleCollider2D::radius, &CircleCollider2D::setRadius);
+
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Describe<Canvas>()
+        .Field("planeDistance", &Canvas::planeDistance, &Canvas::setPlaneDistance)
+        .Field("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
+        .Field("sortingLayerID", &Canvas::sortingLayerID, &Canvas::setSortingLayerID);
+    ComponentRegistry::Register<Graphic>("Graphic");
+    ComponentRegistry::Describe<Graphic>().Field("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget);
+    ComponentRegistry::Register<EventSystem>("EventSystem");
+    ComponentRegistry::Register<StandaloneInputModule>("StandaloneInputModule");
 }
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
 #include "engine/Input.h"
 #include "engine/Layers.h"
@@ -131,8 +132,9 @@ void Player::runFrame(float deltaSeconds) {
         }
     } scope;
 
-    // Input is fixed for the whole frame before any hook reads it.
+    // Input and the UI layout are fixed before any hook reads them.
     detail::beginInputFrame(clock.frameCount, clock.realtime);
+    Canvas::ForceUpdateCanvases();
 
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.

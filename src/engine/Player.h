@@ -3,7 +3,8 @@
 // thread that started it (the main thread).
 //
 // One frame, in this order:
-//   0. input: the frame's touches, mouse and keys (engine/Input.h);
+//   0. input: the frame's touches, mouse and keys (engine/Input.h), then
+//      the layout of the UI canvases (engine/Canvas.h);
 //   1. fixed steps: as many FixedUpdate rounds as the accumulated scaled
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;

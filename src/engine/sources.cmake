@@ -9,10 +9,13 @@ vesk_sources(
   AudioSource.cpp
   BuiltinComponents.cpp
   Camera.cpp
+  Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
   Debug.cpp
+  EventSystem.cpp
   GameObject.cpp
+  Graphic.cpp
   Input.cpp
   InputScript.cpp
   Instantiate.cpp
@@ -22,8 +25,10 @@ vesk_sources(
   Physics.cpp
   Physics2D.cpp
   Player.cpp
+  RectTransformUtility.cpp
   Routine.cpp
   SceneManager.cpp
+  StandaloneInputModule.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp

@@ -1,8 +1,10 @@
 vesk_tests(
   AsyncOperationTest.cpp
   CameraTest.cpp
+  CanvasTest.cpp
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp
+  EventSystemTest.cpp
   HierarchyTest.cpp
   InputScriptTest.cpp
   InputTest.cpp

@@ -1,0 +1,2 @@
+include(${CMAKE_CURRENT_LIST_DIR}/mobile/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/mouse/sources.cmake)

@@ -55,6 +55,12 @@ public:
     /// made with a default constructor.
     std::shared_ptr<IInputEvent> GetOrNewEvent(const Reflection::TypeDescriptor& type);
 
+    /// Appends a recogniser made by the caller (one that takes constructor
+    /// arguments, such as ButtonEvent(2) for the middle button).
+    void AddEvent(std::shared_ptr<IInputEvent> event) {
+        if (event) events_.push_back(std::move(event));
+    }
+
     /// The recognisers in beat order.
     const std::vector<std::shared_ptr<IInputEvent>>& Events() const noexcept { return events_; }
     /// Removes every recogniser.

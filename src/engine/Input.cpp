@@ -253,9 +253,9 @@ std::string KeyCodeName(KeyCode key) {
     for (const auto& named : kNamedKeys)
         if (named.key == key) return named.name;
     if (key >= KeyCode::A && key <= KeyCode::Z) return std::string(1, static_cast<char>('A' + code - 'a'));
-    if (key >= KeyCode::Alpha0 && key <= KeyCode::Alpha9) return "Alpha" + std::to_string(code - '0');
+    if (key >= KeyCode::Alpha0 && key <= KeyCode::Alpha9) return std::string("Alpha").append(1, static_cast<char>(code));
     if (key >= KeyCode::F1 && key <= KeyCode::F12)
-        return "F" + std::to_string(code - static_cast<int>(KeyCode::F1) + 1);
+        return std::string("F").append(std::to_string(code - static_cast<int>(KeyCode::F1) + 1));
     return {};
 }
 
@@ -364,6 +364,8 @@ void InputDevice::Play(InputScript script) {
 }
 
 bool InputDevice::playing() { return state().script.has_value(); }
+
+int InputDevice::queuedEvents() { return static_cast<int>(state().queue.size()); }
 
 void InputDevice::StopPlaying() { state().script.reset(); }
 

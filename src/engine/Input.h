@@ -151,6 +151,8 @@ public:
     static void Play(InputScript script);
     /// Whether a script has lines still to play.
     static bool playing();
+    /// Events queued for the next frame (some may have waited a frame).
+    static int queuedEvents();
     /// Stops the script (the events it already queued stay queued).
     static void StopPlaying();
 

@@ -3,5 +3,6 @@ vesk_tests(
   CliTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
+  PlayerTest.cpp
   SaveCommandTest.cpp
 )

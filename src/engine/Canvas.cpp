@@ -13,6 +13,21 @@ namespace {
 
 Vector2 lerp(Vector2 a, Vector2 b, Vector2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 
+// The layout runs every frame: it leaves what is already in place alone,
+// so the world maps that transforms keep stay valid.
+bool near(Vector3 a, Vector3 b) {
+    const float tolerance = 1e-5f * std::fmax(1.0f, std::fmax(a.Magnitude(), b.Magnitude()));
+    return (a - b).Magnitude() <= tolerance;
+}
+
+bool sameTurn(Vector3 a, Vector3 b) {
+    auto wrapped = [](float d) {
+        d = std::fmod(std::fabs(d), 360.0f);
+        return std::fmin(d, 360.0f - d);
+    };
+    return wrapped(a.x - b.x) < 1e-3f && wrapped(a.y - b.y) < 1e-3f && wrapped(a.z - b.z) < 1e-3f;
+}
+
 // Pivots land at their anchors' point in the parent's rectangle, plus the
 // anchored position; `rect` is `node`'s own rectangle (empty without one).
 void layoutChildren(const GameObject& node, const Rect& rect) {
@@ -63,9 +78,10 @@ void placeRoot(Canvas& canvas) {
     Vector3 parentScale{1, 1, 1};
     if (auto parent = object->parent()) parentScale = parent->transform().lossyScale();
     auto divided = [scale](float by) { return by != 0.0f ? scale / by : scale; };
-    tf.setLocalScale({divided(parentScale.x), divided(parentScale.y), divided(parentScale.z)});
-    tf.setEulerAngles(euler);
-    tf.setPosition(position);
+    const Vector3 localScale{divided(parentScale.x), divided(parentScale.y), divided(parentScale.z)};
+    if (!near(tf.localScale(), localScale)) tf.setLocalScale(localScale);
+    if (!sameTurn(tf.eulerAngles(), euler)) tf.setEulerAngles(euler);
+    if (!near(tf.position(), position)) tf.setPosition(position);
 }
 
 } // namespace

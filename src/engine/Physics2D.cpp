@@ -38,47 +38,61 @@ Planar planarOf(const GameObject& object) {
 
 } // namespace
 
-void Collider2D::OnEnable() { enabledColliders().add(this); }
-void Collider2D::OnDisable() { enabledColliders().remove(this); }
+void Collider2D::OnEnable() {
+    object_ = gameObject().get();
+    enabledColliders().add(this);
+}
 
-bool Collider2D::OverlapPoint(Vector2 point) const { return isActiveAndEnabled() && contains(point); }
+void Collider2D::OnDisable() {
+    enabledColliders().remove(this);
+    object_ = nullptr;
+}
 
-bool BoxCollider2D::contains(Vector2 point) const {
+bool Collider2D::OverlapPoint(Vector2 point) const {
     auto object = gameObject();
+    return object && isActiveAndEnabled() && contains(point, *object);
+}
+
+bool BoxCollider2D::contains(Vector2 point, const GameObject& object) const {
     Vector2 local;
-    if (!object || !planarOf(*object).unapply(point, local)) return false;
+    if (!planarOf(object).unapply(point, local)) return false;
     return std::fabs(local.x - offset().x) <= std::fabs(size_.x) / 2 &&
            std::fabs(local.y - offset().y) <= std::fabs(size_.y) / 2;
 }
 
-bool CircleCollider2D::contains(Vector2 point) const {
-    auto object = gameObject();
-    if (!object) return false;
-    const Planar planar = planarOf(*object);
+bool CircleCollider2D::contains(Vector2 point, const GameObject& object) const {
+    const Planar planar = planarOf(object);
     const float scale = std::max(std::hypot(planar.m[0][0], planar.m[1][0]), std::hypot(planar.m[0][1], planar.m[1][1]));
     const float radius = std::fabs(radius_) * scale;
     return (point - planar.apply(offset())).SqrMagnitude() <= radius * radius;
 }
 
-int Physics2D::OverlapPointNonAlloc(Vector2 point, std::span<std::shared_ptr<Collider2D>> results, int layerMask) {
-    int count = 0;
+// Every collider in the set is enabled and active (OnDisable takes it out),
+// with its object at hand.
+template <class Found>
+void Physics2D::overlapping(Vector2 point, int layerMask, Found&& found) {
     for (Collider2D* collider : enabledColliders().items()) {
-        if (static_cast<std::size_t>(count) >= results.size()) break;
-        auto object = collider->gameObject();
-        if (!object || !(layerMask & (1 << object->layer())) || !collider->OverlapPoint(point)) continue;
-        results[static_cast<std::size_t>(count++)] =
-            std::static_pointer_cast<Collider2D>(collider->shared_from_this());
+        const GameObject& object = *collider->object_;
+        if ((layerMask & (1 << object.layer())) && collider->contains(point, object) && !found(*collider)) return;
     }
-    return count;
+}
+
+int Physics2D::OverlapPointNonAlloc(Vector2 point, std::span<std::shared_ptr<Collider2D>> results, int layerMask) {
+    std::size_t count = 0;
+    if (results.empty()) return 0;
+    overlapping(point, layerMask, [&](Collider2D& collider) {
+        results[count++] = std::static_pointer_cast<Collider2D>(collider.shared_from_this());
+        return count < results.size();
+    });
+    return static_cast<int>(count);
 }
 
 std::vector<std::shared_ptr<Collider2D>> Physics2D::OverlapPointAll(Vector2 point, int layerMask) {
     std::vector<std::shared_ptr<Collider2D>> found;
-    for (Collider2D* collider : enabledColliders().items()) {
-        auto object = collider->gameObject();
-        if (object && (layerMask & (1 << object->layer())) && collider->OverlapPoint(point))
-            found.push_back(std::static_pointer_cast<Collider2D>(collider->shared_from_this()));
-    }
+    overlapping(point, layerMask, [&](Collider2D& collider) {
+        found.push_back(std::static_pointer_cast<Collider2D>(collider.shared_from_this()));
+        return true;
+    });
     return found;
 }
 

@@ -16,6 +16,8 @@
 
 namespace Engine {
 
+class GameObject;
+
 /// A 2D shape that point queries find.
 class Collider2D : public Component {
 public:
@@ -29,10 +31,15 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    virtual bool contains(Vector2 point) const = 0;
+    /// Whether the world point lies in the shape placed as `object` is.
+    virtual bool contains(Vector2 point, const GameObject& object) const = 0;
 
 private:
+    friend class Physics2D;
     Vector2 offset_{0, 0};
+    // The scene object while the collider is enabled and active: the
+    // queries walk only such colliders, so they need not look it up.
+    const GameObject* object_ = nullptr;
 };
 
 /// A rectangle of `size` around the offset.
@@ -43,7 +50,7 @@ public:
     void setSize(Vector2 size) noexcept { size_ = size; }
 
 protected:
-    bool contains(Vector2 point) const override;
+    bool contains(Vector2 point, const GameObject& object) const override;
 
 private:
     Vector2 size_{1, 1};
@@ -58,7 +65,7 @@ public:
     void setRadius(float radius) noexcept { radius_ = radius; }
 
 protected:
-    bool contains(Vector2 point) const override;
+    bool contains(Vector2 point, const GameObject& object) const override;
 
 private:
     float radius_ = 0.5f;
@@ -78,6 +85,11 @@ public:
     static std::vector<std::shared_ptr<Collider2D>> OverlapPointAll(Vector2 point, int layerMask = kAllLayers);
     /// The first such collider, or null.
     static std::shared_ptr<Collider2D> OverlapPoint(Vector2 point, int layerMask = kAllLayers);
+
+private:
+    // Calls `found` with each collider containing `point` until it returns false.
+    template <class Found>
+    static void overlapping(Vector2 point, int layerMask, Found&& found);
 };
 
 } // namespace Engine

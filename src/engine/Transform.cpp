@@ -62,8 +62,20 @@ Affine localOf(const Transform& tf) {
 }
 
 Affine worldOf(const GameObject& object) {
-    Affine a = localOf(object.transform());
-    for (auto p = object.parent(); p; p = p->parent()) a = localOf(p->transform()).then(a);
+    const Transform& tf = object.transform();
+    Affine a;
+    if (tf.world_.version == placementVersion) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) a.m[i][j] = tf.world_.m[i][j];
+        a.t = tf.world_.t;
+        return a;
+    }
+    a = localOf(tf);
+    if (auto parent = object.parent()) a = worldOf(*parent).then(a);
+    tf.world_.version = placementVersion;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) tf.world_.m[i][j] = a.m[i][j];
+    tf.world_.t = a.t;
     return a;
 }
 
@@ -88,7 +100,7 @@ Vector3 Transform::position() const { return parentWorldOf(owner_).apply(localPo
 
 void Transform::setPosition(Vector3 position) {
     Vector3 local;
-    if (parentWorldOf(owner_).unapply(position, local)) localPosition_ = local;
+    if (parentWorldOf(owner_).unapply(position, local)) setLocalPosition(local);
 }
 
 Vector3 Transform::eulerAngles() const { return detail::eulerOf(detail::worldRotationOf(owner_)); }
@@ -96,7 +108,7 @@ Vector3 Transform::eulerAngles() const { return detail::eulerOf(detail::worldRot
 void Transform::setEulerAngles(Vector3 degrees) {
     const auto parent = owner_.parent();
     if (!parent) {
-        localEuler_ = degrees;
+        setLocalEulerAngles(degrees);
         return;
     }
     // local = parent⁻¹ · world; a rotation's inverse is its transpose.
@@ -107,7 +119,7 @@ void Transform::setEulerAngles(Vector3 degrees) {
         for (int j = 0; j < 3; ++j)
             local.m[i][j] = parentRotation.m[0][i] * world.m[0][j] + parentRotation.m[1][i] * world.m[1][j] +
                             parentRotation.m[2][i] * world.m[2][j];
-    localEuler_ = detail::eulerOf(local);
+    setLocalEulerAngles(detail::eulerOf(local));
 }
 
 Vector3 Transform::lossyScale() const {

@@ -6,12 +6,27 @@
 // Local rotation is given as Euler angles in degrees, applied Z first, then
 // X, then Y. World values compose through the parent chain:
 // world = parentWorld * translate(localPosition) * rotate * scale.
+//
+// World maps are kept once computed, until any transform or parent in the
+// scene changes: reading world values of objects that do not move costs a
+// look-up, not a walk up the chain.
+
+#include <cstdint>
 
 #include "engine/Vectors.h"
 
 namespace Engine {
 
 class GameObject;
+
+namespace detail {
+struct Affine;
+Affine worldOf(const GameObject& object);
+/// Counts the changes of placements and parents (main thread only); kept
+/// world maps of an older count are stale.
+inline std::uint64_t placementVersion = 1;
+inline void placementChanged() noexcept { ++placementVersion; }
+} // namespace detail
 
 /// The placement of one scene object relative to its parent.
 class Transform {
@@ -24,13 +39,22 @@ public:
 
     /// Position relative to the parent (default 0,0,0).
     Vector3 localPosition() const noexcept { return localPosition_; }
-    void setLocalPosition(Vector3 position) noexcept { localPosition_ = position; }
+    void setLocalPosition(Vector3 position) noexcept {
+        localPosition_ = position;
+        detail::placementChanged();
+    }
     /// Euler angles in degrees relative to the parent (default 0,0,0).
     Vector3 localEulerAngles() const noexcept { return localEuler_; }
-    void setLocalEulerAngles(Vector3 degrees) noexcept { localEuler_ = degrees; }
+    void setLocalEulerAngles(Vector3 degrees) noexcept {
+        localEuler_ = degrees;
+        detail::placementChanged();
+    }
     /// Scale relative to the parent (default 1,1,1).
     Vector3 localScale() const noexcept { return localScale_; }
-    void setLocalScale(Vector3 scale) noexcept { localScale_ = scale; }
+    void setLocalScale(Vector3 scale) noexcept {
+        localScale_ = scale;
+        detail::placementChanged();
+    }
 
     /// World position.
     Vector3 position() const;
@@ -67,7 +91,17 @@ public:
     Vector3 InverseTransformVector(Vector3 world) const;
 
 private:
+    friend detail::Affine detail::worldOf(const GameObject& object);
+
+    // The world map as of placementVersion `version` (0: never computed).
+    struct KeptWorld {
+        std::uint64_t version = 0;
+        float m[3][3];
+        Vector3 t;
+    };
+
     GameObject& owner_;
+    mutable KeptWorld world_;
     Vector3 localPosition_{0, 0, 0};
     Vector3 localEuler_{0, 0, 0};
     Vector3 localScale_{1, 1, 1};

@@ -364,6 +364,29 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"straightDown", {{{0, 0, 0}, {90, 30, 0}}}, {0, -1, 0}, {0.5f, 0, 0.8660254f}, {1, 1, 1}}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
+TEST_F(Hierarchy, KeptWorldMapsFollowEveryChange) {
+    auto root = GameObject::Create("root");
+    auto middle = GameObject::Create("middle");
+    middle->setParent(root, false);
+    auto leaf = GameObject::Create("leaf");
+    leaf->setParent(middle, false);
+    leaf->transform().setLocalPosition({1, 0, 0});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{1, 0, 0}));  // read once, kept
+
+    root->transform().setLocalPosition({10, 0, 0});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{11, 0, 0}));
+    middle->transform().setLocalScale({3, 3, 3});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{13, 0, 0}));
+    root->transform().setLocalEulerAngles({0, 0, 90});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{10, 3, 0}));
+    leaf->setParent(nullptr, false);
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{1, 0, 0}));
+    leaf->setParent(root, false);
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{10, 1, 0}));
+    root->transform().setPosition({0, 0, 0});
+    EXPECT_THAT(leaf->transform().TransformPoint({1, 0, 0}), Near(Vector3{0, 2, 0}));
+}
+
 TEST_F(Hierarchy, WorldAnglesAreWrappedIntoOneTurn) {
     auto go = GameObject::Create("go");
     go->transform().setLocalEulerAngles({0, -90, 450});

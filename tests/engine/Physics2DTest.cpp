@@ -119,6 +119,18 @@ TEST_F(PointOverlap, LayersAndSwitchesLimitTheOverlaps) {
     EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
 }
 
+TEST_F(PointOverlap, ShapesFollowTheirObjectsBetweenQueries) {
+    auto parent = GameObject::Create("parent");
+    auto box = Shape<BoxCollider2D>("box");
+    box->gameObject()->setParent(parent);
+    EXPECT_TRUE(Physics2D::OverlapPoint({0, 0}));
+    parent->transform().setLocalPosition({5, 0, 0});
+    EXPECT_FALSE(Physics2D::OverlapPoint({0, 0}));
+    EXPECT_TRUE(Physics2D::OverlapPoint({5, 0}));
+    box->setSize({20, 1});
+    EXPECT_TRUE(Physics2D::OverlapPoint({0, 0})) << "a new size counts at once";
+}
+
 TEST_F(PointOverlap, TemplatesAreNotInTheWorldButTheirCopiesAre) {
     auto tmpl = GameObject::CreateTemplate("tile");
     auto box = tmpl->AddComponent<BoxCollider2D>();

@@ -11,6 +11,8 @@
 #include "client/input/InputEventHandler.h"
 #include "client/input/InputFixture.h"
 #include "engine/Canvas.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Instantiate.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Layers.h"
@@ -502,6 +504,18 @@ TEST_F(InputEventBusTest, AStartedHandlerSetsTheBusUpAndATapReachesIt) {
     Engine::InputDevice::TouchUp(0, at);
     StepFrames(1, kFrame);
     EXPECT_THAT(calls_, ElementsAre("tile.PointDown (732, 1152)", "tile.PointUp (732, 1152)", "tile.Click (732, 1152)"));
+}
+
+TEST_F(InputEventBusTest, CopiesHaveAHandlerWithoutCallbacks) {
+    auto tile = Sprite("tile", {0, 0});
+    Handle(tile);
+    auto copy = Engine::Instantiate(tile);
+    ASSERT_TRUE(copy);
+    auto copied = copy->GetComponent<InputEventHandler>();
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(copied->OnPointDown);
+    EXPECT_FALSE(engineLog().contains(Engine::LogSeverity::Error, "Can't copy"));
+    EXPECT_TRUE(Engine::ComponentRegistry::Contains("InputEventHandler"));
 }
 
 TEST_F(InputEventBusTest, AFreshStateOrDispatcherIsListenedToAgain) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ namespace {
 
 using namespace Tech::Vesk;
 using namespace Tech::Vesk::Client::Input;
+
+template <class T>
+std::shared_ptr<T> made(std::shared_ptr<T> p) {
+    if (!p) throw std::logic_error("a bench object was not made");
+    return p;
+}
 
 Engine::Player& startPlayer() {
     Engine::PlayerConfig config;
@@ -85,9 +92,9 @@ void makeSprites(bool handlers) {
     for (auto c : scatter().centres) {
         auto go = Engine::GameObject::Create("tile");
         go->transform().setLocalPosition({c.x, c.y, 0});
-        go->AddComponent<Engine::SpriteRenderer>()->setSortingOrder(order++ % 7);
-        go->AddComponent<Engine::BoxCollider2D>();
-        if (handlers) go->AddComponent<InputEventHandler>()->OnPointDown = [](Msg::MsgData&) { return false; };
+        made(go->AddComponent<Engine::SpriteRenderer>())->setSortingOrder(order++ % 7);
+        made(go->AddComponent<Engine::BoxCollider2D>());
+        if (handlers) made(go->AddComponent<InputEventHandler>())->OnPointDown = [](Msg::MsgData&) { return false; };
     }
 }
 
@@ -132,10 +139,10 @@ void BM_HitTest1000(benchmark::State& state) {
     startPlayer();
     auto eye = Engine::GameObject::Create("Main Camera");
     eye->transform().setLocalPosition({0, 0, -10});
-    eye->AddComponent<Engine::Camera>()->setOrthographic(true);
+    made(eye->AddComponent<Engine::Camera>())->setOrthographic(true);
     makeSprites(true);
     InputEventBus::Reset();
-    Msg::MsgData press(std::string(InputEventDispatcher::MSG_PointDown));
+    Msg::MsgData press{std::string(InputEventDispatcher::MSG_PointDown)};
     press.SetData(InputEventDispatcher::STR_ScenePos, Engine::Vector2{600, 900});
     press.SetData(InputEventDispatcher::STR_GamePos, kProbe);
     const auto executer = InputEventBus::Executer(

@@ -121,8 +121,8 @@ public:
     /// children, else in its parents; null (logged) when there is none.
     static std::shared_ptr<Engine::Renderer> ColliderToRenderer(const std::shared_ptr<Engine::Collider2D>& collider);
 
-    /// Everything the bus holds. Assigning State{} starts it afresh: it
-    /// listens to the dispatcher again at its next use.
+    /// Everything the bus holds. Assigning State{} between frames starts it
+    /// afresh; it listens to a new dispatcher at its next use.
     struct State {
         std::weak_ptr<Msg::MsgDispatcher> listeningTo;  // the dispatcher its listeners are on
         Limiter pointDownLimiter, clickLimiter, doubleClickLimiter, dragLimiter;

@@ -54,8 +54,8 @@ public:
     static Msg::MsgDispatcher& Msg();
 
     /// Everything the dispatcher holds; empty until first use. Assigning
-    /// State{} drops it all (the old manager stops), and the next use sets
-    /// the dispatcher up again.
+    /// State{} between frames drops it all (the old manager stops), and the
+    /// next use sets the dispatcher up again.
     struct State {
         std::shared_ptr<InputEventManager> iem;
         std::shared_ptr<Msg::MsgDispatcher> msg;

@@ -32,6 +32,8 @@ public:
     /// Forgets the limits, so the next use makes them again from the screen.
     static void ResetThresholds();
 
+    SinglePointEvent() { Thresholds(); }
+
     Delegate<void(Vector2)> OnPointDown;
     Delegate<void(Vector2)> OnPointMove;
     Delegate<void(Vector2)> OnPointUp;

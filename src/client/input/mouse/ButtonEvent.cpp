@@ -38,7 +38,8 @@ ButtonEvent::Limits& ButtonEvent::Thresholds() {
 
 void ButtonEvent::ResetThresholds() { limits().reset(); }
 
-ButtonEvent::ButtonEvent(int button) : button_(button) {}
+// The limits are made with the first recogniser, when the screen is known.
+ButtonEvent::ButtonEvent(int button) : button_(button) { Thresholds(); }
 
 void ButtonEvent::Beat() {
     using Sys::SafeCall;

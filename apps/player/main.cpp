@@ -1,29 +1,43 @@
 // vesk-player: the host program. Starts the headless engine with a package
 // folder and a data folder, starts the framework's engine driver and runs
-// frames, with the engine log on the console.
+// frames, with the engine log on the console. It can play recorded input
+// (docs/INPUT_SCRIPT.md) and record what the frames applied.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "client/core/VeskEngine.h"
+#include "client/input/InputEventDispatcher.h"
+#include "lite/log/Log.h"
 #include "engine/AudioMixer.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Player.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vesk-player [options]\n"
-    "  --frames N              frames to run (default 180); 0 runs until quit (Ctrl+C)\n"
+    "  --frames N              frames to run (default 180, or until the input script has\n"
+    "                          played); 0 runs until quit (Ctrl+C)\n"
     "  --platform NAME         android (default), ios, win or mac\n"
     "  --package DIR           read-only package folder (default ./package)\n"
     "  --data DIR              writable data folder (default ./data)\n"
     "  --develop               start the framework in development mode\n"
     "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
+    "  --real-clock            pace frames to the real clock (the default without --input)\n"
+    "  --input FILE            play the recorded input in FILE (docs/INPUT_SCRIPT.md); on the\n"
+    "                          manual clock, one frame of the screen's refresh rate each,\n"
+    "                          unless --manual-clock or --real-clock says otherwise\n"
+    "  --record FILE           write the input the frames applied to FILE, one line per event\n"
+    "                          at its frame: played again, it gives the same frames\n"
+    "  --log-gestures          log every gesture the input event dispatcher sends\n"
     "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
     "  --help                  show this text\n";
 
@@ -34,9 +48,14 @@ void onSignal(int) { g_quit = 1; }
 struct Options {
     Engine::PlayerConfig config;
     int frames = 180;
+    bool framesGiven = false;
     bool develop = false;
     float manualDelta = 0.0f;
+    bool realClock = false;
+    bool logGestures = false;
     std::string audioOut;
+    std::string inputFile;
+    std::string recordFile;
 };
 
 bool parsePlatform(std::string_view name, Engine::Platform& out) {
@@ -71,6 +90,7 @@ int parse(int argc, char** argv, Options& options) {
                 return 2;
             }
             options.frames = static_cast<int>(n);
+            options.framesGiven = true;
         } else if (arg == "--platform" && (v = value())) {
             if (!parsePlatform(v, options.config.platform)) {
                 std::fprintf(stderr, "vesk-player: unknown platform '%s' (android, ios, win or mac)\n", v);
@@ -95,12 +115,56 @@ int parse(int argc, char** argv, Options& options) {
             }
             options.manualDelta = dt;
             options.config.clock = Engine::ClockMode::Manual;
+        } else if (arg == "--real-clock") {
+            options.realClock = true;
+        } else if (arg == "--log-gestures") {
+            options.logGestures = true;
+        } else if ((arg == "--input" || arg == "--record") && (v = value())) {
+            if (*v == '\0') {
+                std::fprintf(stderr, "vesk-player: %s needs a file name\n", arg.data());
+                return 2;
+            }
+            (arg == "--input" ? options.inputFile : options.recordFile) = v;
         } else {
             std::fprintf(stderr, "vesk-player: unknown or incomplete option '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }
+    if (options.realClock && options.manualDelta > 0.0f) {
+        std::fprintf(stderr, "vesk-player: choose one of --manual-clock and --real-clock\n");
+        return 2;
+    }
+    // Recorded input replays exactly on the manual clock.
+    if (!options.inputFile.empty() && !options.realClock && options.manualDelta == 0.0f) {
+        options.config.clock = Engine::ClockMode::Manual;
+        options.manualDelta = 1.0f / static_cast<float>(options.config.refreshRate);
+    }
     return 0;
+}
+
+// Logs each gesture message: "Gesture Click@InputEventBus(scenePos=(540, 960),gamePos=(0, 0))".
+void logGestures() {
+    using Tech::Vesk::Client::Input::InputEventDispatcher;
+    using Tech::Vesk::Msg::MsgData;
+    for (auto name : {InputEventDispatcher::MSG_PointDown, InputEventDispatcher::MSG_PointMove,
+                      InputEventDispatcher::MSG_PointUp, InputEventDispatcher::MSG_DragStart, InputEventDispatcher::MSG_Drag,
+                      InputEventDispatcher::MSG_DragEnd, InputEventDispatcher::MSG_Click,
+                      InputEventDispatcher::MSG_DoubleClick, InputEventDispatcher::MSG_LongPress,
+                      InputEventDispatcher::MSG_Scale, InputEventDispatcher::MSG_Escape}) {
+        InputEventDispatcher::Msg().AddListener(name, Tech::Vesk::Msg::MsgListener([name](MsgData* msg) {
+            Tech::Vesk::Logger::Log::Info("Gesture " + (msg ? msg->ToString() : std::string(name)));
+        }));
+    }
+}
+
+// Writes the recording with a line that says what it is.
+bool writeRecording(const std::string& file, const Engine::InputScript& recording) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "# vesk-player input recording: absolute frames\n" << recording.ToText();
+    out.close();
+    if (out) return true;
+    std::fprintf(stderr, "vesk-player: cannot write the input recording to '%s'\n", file.c_str());
+    return false;
 }
 
 } // namespace
@@ -108,6 +172,16 @@ int parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (int code = parse(argc, argv, options)) return code < 0 ? 0 : code;
+
+    std::optional<Engine::InputScript> script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        script = Engine::InputScript::Load(options.inputFile, error);
+        if (!script) {
+            std::fprintf(stderr, "vesk-player: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -124,13 +198,28 @@ int main(int argc, char** argv) {
 
     Engine::Player& player = Engine::Player::Start(options.config);
     Tech::Vesk::Client::VeskEngine::Start(options.develop);
+    Engine::InputScript recording;
+    if (!options.recordFile.empty())
+        Engine::InputDevice::SetRecorder([&recording](unsigned frame, const Engine::DeviceEvent& event) {
+            recording.Add(Engine::InputScript::When::AtFrame(frame), event);
+        });
+    if (options.logGestures) logGestures();
+    if (script) Engine::InputDevice::Play(std::move(*script));
+    // Without a frame count, a script's run lasts until its last event has
+    // been applied, and one frame more.
+    const bool untilPlayed = script && !options.framesGiven;
+    int framesAfterInput = 0;
 
-    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+    for (int frame = 0; untilPlayed || options.frames == 0 || frame < options.frames; ++frame) {
         if (g_quit || player.quitRequested()) break;
+        if (untilPlayed && !Engine::InputDevice::playing() && Engine::InputDevice::queuedEvents() == 0 &&
+            framesAfterInput++ == 1)
+            break;
         if (options.config.clock == Engine::ClockMode::Manual) player.Step(options.manualDelta);
         else player.Run(1);  // paced to the screen's refresh rate
     }
     Engine::Player::Shutdown();
+    if (!options.recordFile.empty() && !writeRecording(options.recordFile, recording)) return 1;
     if (recorder == 0) return 0;
     Engine::AudioMixer::RemoveOutput(recorder);
     std::string error;

@@ -90,6 +90,7 @@ bool GameObject::SetParent(const std::shared_ptr<GameObject>& parent, bool world
     auto me = self();
     unlinkFromParent();
     parent_ = parent;
+    detail::placementChanged();
     if (auto* list = siblings()) list->push_back(me);
     if (worldPositionStays) transform_.setPosition(worldPosition);
     if (!template_) detail::Lifecycle::syncTree(*this);
@@ -148,6 +149,7 @@ void GameObject::setSiblingIndex(int index) {
 void GameObject::unlinkFromParent() {
     if (auto* list = siblings()) detail::eraseItem(*list, this);
     parent_.reset();
+    detail::placementChanged();
 }
 
 bool GameObject::activeInHierarchy() const {

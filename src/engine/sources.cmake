@@ -9,18 +9,27 @@ vesk_sources(
   AudioSource.cpp
   BuiltinComponents.cpp
   Camera.cpp
+  Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
   Debug.cpp
+  EventSystem.cpp
   GameObject.cpp
+  Graphic.cpp
+  Input.cpp
+  InputScript.cpp
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp
   Network.cpp
   Object.cpp
+  Physics.cpp
+  Physics2D.cpp
   Player.cpp
+  RectTransformUtility.cpp
   Routine.cpp
   SceneManager.cpp
+  StandaloneInputModule.cpp
   TcpSocket.cpp
   Texture2D.cpp
   Time.cpp

@@ -3,6 +3,7 @@ vesk_tests(
   CliTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
+  PlayerTest.cpp
   SaveCommandTest.cpp
   ServeCommandTest.cpp
 )

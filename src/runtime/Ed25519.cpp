@@ -5,6 +5,11 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace Runtime {
@@ -124,6 +129,28 @@ std::string Ed25519SigningKey::ToPem() const {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<std::size_t>(size));
+}
+
+bool Ed25519SigningKey::SaveNewKeyFile(const std::string& path, std::string& error) const {
+    const std::string pem = ToPem();
+    // Made exclusively with the owner's rights only, so the key is never readable by others, not even briefly.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == EEXIST ? "the file exists already (a key is never overwritten)" : std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < pem.size()) {
+        const ssize_t n = ::write(fd, pem.data() + written, pem.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool ok = written == pem.size() && ::fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    ::close(fd);
+    if (!ok) ::unlink(path.c_str());
+    return ok;
 }
 
 Ed25519PublicKey Ed25519SigningKey::publicKey() const {

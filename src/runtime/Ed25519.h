@@ -56,6 +56,10 @@ public:
 
     /// The key as PEM (PKCS #8, unencrypted): keep it private.
     std::string ToPem() const;
+    /// Writes the PEM to a new file at `path` that only its owner may read;
+    /// false, with the reason in `error`, when the file exists already or
+    /// cannot be written.
+    bool SaveNewKeyFile(const std::string& path, std::string& error) const;
     Ed25519PublicKey publicKey() const;
     Ed25519Signature Sign(std::span<const uint8_t> message) const;
 

@@ -3,6 +3,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/EventSystem.h"
 #include "engine/SpriteRenderer.h"
 
 namespace Engine {
@@ -23,6 +24,9 @@ void RegisterBuiltinComponents() {
         .Field("loop", &AudioSource::loop, &AudioSource::setLoop)
         .Field("volume", &AudioSource::volume, &AudioSource::setVolume)
         .Field("mute", &AudioSource::mute, &AudioSource::setMute);
+
+    ComponentRegistry::Register<EventSystem>("EventSystem");
+    ComponentRegistry::Register<StandaloneInputModule>("StandaloneInputModule");
 
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Describe<Camera>()

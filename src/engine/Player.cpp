@@ -9,6 +9,10 @@
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
 #include "engine/Component.h"
+#include "engine/CrashReportPlugin.h"
+#include "engine/Java.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/PushPlugin.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
@@ -58,6 +62,10 @@ void Player::Shutdown() {
     detail::destroyAll();  // whatever was created after the quit
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
+    PlayerPrefs::SaveAndForget();
+    JavaRegistry::Clear();
+    PushPlugin::Reset();
+    CrashReportPlugin::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -84,6 +92,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     app.screenHeight = config_.screenHeight;
     app.dpi = config_.dpi;
     app.refreshRate = config_.refreshRate;
+    app.urlOpening = config_.urlOpening;
 
     auto& clock = detail::clock();
     clock = detail::Clock{};
@@ -198,6 +207,8 @@ void Player::Quit() {
     quit_ = true;
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
+    // Preferences changed while quitting are kept too.
+    PlayerPrefs::SaveAndForget();
 }
 
 double Player::frameInterval() const {

@@ -45,6 +45,7 @@ struct PlayerConfig {
     float fixedDeltaTime = 0.02f;          ///< seconds per fixed step, > 0
     float maximumDeltaTime = 0.3333f;      ///< cap of one frame's time advance, seconds
     bool echoLogToConsole = true;          ///< engine log echoed to stdout
+    UrlOpening urlOpening = UrlOpening::System;  ///< what Application::OpenURL does
 };
 
 /// The process-wide engine instance.
@@ -57,7 +58,9 @@ public:
     static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, unloads every asset bundle with its objects, stops the audio
-    /// mix, restores the built-in layer names and ends it. Does nothing when no player runs; throws
+    /// mix, writes and forgets the player preferences, forgets the Java
+    /// classes and the plugin stand-ins' records, restores the built-in
+    /// layer names and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
@@ -95,7 +98,7 @@ public:
     /// Delivers OnApplicationFocus(focused) the same way.
     void Focus(bool focused);
     /// Once: OnApplicationQuit to every live component that has had Awake,
-    /// then destroys every object. During a frame it is postponed to the end
+    /// then destroys every object and writes the player preferences. During a frame it is postponed to the end
     /// of that frame.
     void Quit();
 

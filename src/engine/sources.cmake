@@ -11,15 +11,19 @@ vesk_sources(
   Camera.cpp
   Component.cpp
   ComponentRegistry.cpp
+  EventSystem.cpp
   Debug.cpp
   GameObject.cpp
   Instantiate.cpp
+  Java.cpp
   Layers.cpp
   LogCapture.cpp
   Object.cpp
   Player.cpp
+  PlayerPrefs.cpp
   Routine.cpp
   SceneManager.cpp
+  ServicePlugins.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp

@@ -8,6 +8,13 @@ vesk_tests(
   SceneTest.cpp
 )
 vesk_tests(
+  ApplicationTest.cpp
+  JavaTest.cpp
+  PlayerPrefsTest.cpp
+  SendMessageTest.cpp
+  ServicePluginsTest.cpp
+)
+vesk_tests(
   AssetBundleTest.cpp
   AudioMixerTest.cpp
   InstantiateTest.cpp

@@ -1,0 +1,4 @@
+vesk_sources(
+  LifeCycleObj.cpp
+  SingletonManager.cpp
+)

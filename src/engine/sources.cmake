@@ -19,6 +19,7 @@ vesk_sources(
   Layers.cpp
   LogCapture.cpp
   Object.cpp
+  PackageFile.cpp
   Player.cpp
   PlayerPrefs.cpp
   Routine.cpp

@@ -1,3 +1,5 @@
 vesk_tests(
+  FileManagerTest.cpp
+  PlatformUtilTest.cpp
   SingletonTest.cpp
 )

@@ -7,9 +7,21 @@ endif()
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/PlatformUtil.cpp PROPERTIES
   COMPILE_DEFINITIONS "VESK_STORE_URL=\"${VESK_STORE_URL}\"")
 
+# The bundle of the text-rendering assets, the first the update screen needs.
+set(VESK_TEXT_BUNDLE "text_render" CACHE STRING "Name of the text-rendering asset bundle of the update screen")
+if(NOT VESK_TEXT_BUNDLE MATCHES "^[A-Za-z0-9._-]+$")
+  message(FATAL_ERROR "VESK_TEXT_BUNDLE must be a plain file name, not '${VESK_TEXT_BUNDLE}'")
+endif()
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Startup.cpp PROPERTIES
+  COMPILE_DEFINITIONS "VESK_TEXT_BUNDLE=\"${VESK_TEXT_BUNDLE}\"")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/HotUpdateRuntime.cpp PROPERTIES
+  COMPILE_DEFINITIONS "VESK_MODULE_PUBLIC_KEY=\"${VESK_MODULE_TRUSTED_KEY}\"")
+
 vesk_sources(
   FileManager.cpp
+  HotUpdateRuntime.cpp
   LifeCycleObj.cpp
   PlatformUtil.cpp
   SingletonManager.cpp
+  Startup.cpp
 )

@@ -1,6 +1,7 @@
 // vesk-player: the host program. Starts the headless engine with a package
-// folder and a data folder, starts the framework's engine driver and runs
-// frames, with the engine log on the console.
+// folder and a data folder, creates the first scene's start-up component
+// (which starts the framework and hands over to the game's code module) and
+// runs frames, with the engine log on the console.
 
 #include <csignal>
 #include <cstdio>
@@ -12,7 +13,9 @@
 
 #include "client/core/VeskEngine.h"
 #include "engine/AudioMixer.h"
+#include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "main/bootstrap/Startup.h"
 
 namespace {
 
@@ -123,7 +126,9 @@ int main(int argc, char** argv) {
         });
 
     Engine::Player& player = Engine::Player::Start(options.config);
-    Tech::Vesk::Client::VeskEngine::Start(options.develop);
+    // The start-up component starts the driver in release mode unless one runs already.
+    if (options.develop) Tech::Vesk::Client::VeskEngine::Start(true);
+    Engine::GameObject::Create("Startup")->AddComponent<Tech::Vesk::Bootstrap::Startup>();
 
     for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
         if (g_quit || player.quitRequested()) break;

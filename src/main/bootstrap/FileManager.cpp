@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,12 @@ using Utils::IOUtils;
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
+}
+
+// The downloaded copies are found with a plain existence test (no log line per look-up).
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 std::string lowered(std::string text) {
@@ -79,29 +86,29 @@ void FileManager::OnInit() {
 
 std::string FileManager::GetBundleFullPath(std::string_view bundleName) const {
     const std::string name(bundleName);
-    if (IOUtils::ExistFile(assetbundle_writeable_path_ + name)) return assetbundle_writeable_path_ + name;
-    if (IOUtils::ExistFile(assetbundle_map_cache_path_ + name)) return assetbundle_map_cache_path_ + name;
+    if (exists(assetbundle_writeable_path_ + name)) return assetbundle_writeable_path_ + name;
+    if (exists(assetbundle_map_cache_path_ + name)) return assetbundle_map_cache_path_ + name;
     return assetbundle_read_only_path_ + name;
 }
 
 std::string FileManager::GetFullPath(std::string_view path) const {
     const std::string name(path);
-    if (IOUtils::ExistFile(writeable_path_ + name)) return writeable_path_ + name;
-    if (IOUtils::ExistFile(map_cache_path_ + name)) return map_cache_path_ + name;
+    if (exists(writeable_path_ + name)) return writeable_path_ + name;
+    if (exists(map_cache_path_ + name)) return map_cache_path_ + name;
     return read_only_path_ + name;
 }
 
 std::string FileManager::ReadAllText(std::string_view path) {
     const std::string name(path);
-    if (IOUtils::ExistFile(writeable_path_ + name)) return IOUtils::ReadTextFile(writeable_path_ + name, false).value_or("");
-    if (IOUtils::ExistFile(map_cache_path_ + name)) return IOUtils::ReadTextFile(map_cache_path_ + name, false).value_or("");
+    if (exists(writeable_path_ + name)) return IOUtils::ReadTextFile(writeable_path_ + name, false).value_or("");
+    if (exists(map_cache_path_ + name)) return IOUtils::ReadTextFile(map_cache_path_ + name, false).value_or("");
     return ReadAllTextByFullPath(read_only_path_ + name);
 }
 
 std::optional<std::vector<uint8_t>> FileManager::ReadAllBytes(std::string_view path) {
     const std::string name(path);
-    if (IOUtils::ExistFile(writeable_path_ + name)) return IOUtils::ReadFile(writeable_path_ + name);
-    if (IOUtils::ExistFile(map_cache_path_ + name)) return IOUtils::ReadFile(map_cache_path_ + name);
+    if (exists(writeable_path_ + name)) return IOUtils::ReadFile(writeable_path_ + name);
+    if (exists(map_cache_path_ + name)) return IOUtils::ReadFile(map_cache_path_ + name);
     return ReadAllBytesByFullPath(read_only_path_ + name);
 }
 

@@ -1,6 +1,7 @@
 #include "main/bootstrap/HotUpdateRuntime.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "lite/core/FacadeContext.h"
 
@@ -22,8 +23,12 @@ HotUpdateRuntimeState& state() { return FacadeContext<HotUpdateRuntimeState>::Ge
 } // namespace
 
 const ::Runtime::Ed25519PublicKey& HotUpdateRuntime::TrustedKey() {
-    // The build checks the setting's form, so this cannot fail at run time.
-    static const ::Runtime::Ed25519PublicKey key = *::Runtime::Ed25519PublicKey::FromHex(VESK_MODULE_PUBLIC_KEY);
+    static const ::Runtime::Ed25519PublicKey key = [] {
+        const auto parsed = ::Runtime::Ed25519PublicKey::FromHex(VESK_MODULE_PUBLIC_KEY);
+        // The configure step checks the setting's form; this guards a hand-made build.
+        if (!parsed) throw std::logic_error("VESK_MODULE_PUBLIC_KEY is not 64 hex digits: set it to the build's public key");
+        return *parsed;
+    }();
     return key;
 }
 

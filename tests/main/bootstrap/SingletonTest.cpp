@@ -24,7 +24,7 @@ class Late : public Singleton<Late> {};
 
 class Second : public Singleton<Second> {
 public:
-    std::shared_ptr<Second> seenInInit;
+    std::weak_ptr<Second> seenInInit;  // weak: the instance must not keep itself alive
     std::shared_ptr<Late> lateSeenInDestroy = std::make_shared<Late>();
     bool firstAliveInDestroy = false;
 
@@ -62,7 +62,7 @@ TEST_F(SingletonTest, InstanceIsCreatedOnceAndInitialisedOnce) {
 
 TEST_F(SingletonTest, InstanceAskedForInsideOnInitIsTheObjectUnderConstruction) {
     const auto second = Second::Instance();
-    EXPECT_EQ(second->seenInInit, second);
+    EXPECT_EQ(second->seenInInit.lock(), second);
 }
 
 TEST_F(SingletonTest, ManagerDestroysNewestFirstAndLaterAccessCreatesAfresh) {

@@ -17,6 +17,7 @@
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -60,6 +61,7 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::NetworkRunner::shutdown();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
     PlayerPrefs::SaveAndForget();
@@ -150,6 +152,7 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
     // Audio follows the real (unscaled) clock, like a sound device.

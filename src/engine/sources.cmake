@@ -18,6 +18,7 @@ vesk_sources(
   Java.cpp
   Layers.cpp
   LogCapture.cpp
+  Network.cpp
   Object.cpp
   PackageFile.cpp
   Player.cpp
@@ -25,9 +26,14 @@ vesk_sources(
   Routine.cpp
   SceneManager.cpp
   ServicePlugins.cpp
+  TcpSocket.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
   internal/ZipReader.cpp
 )

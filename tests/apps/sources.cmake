@@ -5,4 +5,5 @@ vesk_tests(
   ModuleCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp
+  ServeCommandTest.cpp
 )

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,8 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/Network.h"
+#include "engine/WebRequest.h"
 #include "engine/PackageFile.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/data/utils/TextEncoding.h"
@@ -60,14 +64,28 @@ private:
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx_;
 };
 
-// A file of the application package, read whole; none when there is none.
-// The package's streaming-assets folder is a folder or a path into the
-// package archive; the engine reads both. Failures are thrown.
+// A file of the application package, read whole through the engine's web
+// requests (on Android the package's files are reachable no other way),
+// blocking this thread until the read has ended; none when there is no such
+// file. A read that fails for another reason (a damaged archive, an
+// unreadable file) is thrown, so the caller reports it.
 std::optional<std::vector<uint8_t>> packageRead(const std::string& path) {
-    std::string error;
-    auto bytes = Engine::ReadPackageFile(path, error);
-    if (!bytes && !error.empty()) throw std::runtime_error("cannot read " + path + ": " + error);
-    return bytes;
+    const bool hasScheme = path.starts_with("jar:") || path.starts_with("file://");
+    auto request = Engine::WebRequest::Get(hasScheme ? path : "file://" + path);
+    struct Release {
+        Engine::WebRequest& request;
+        ~Release() { request.Dispose(); }
+    } release{*request};
+    request->SendWebRequest();
+    while (!request->isDone()) {
+        Engine::Network::WaitForActivity(std::chrono::milliseconds(0));
+        std::this_thread::yield();
+    }
+    if (request->result() == Engine::WebRequestResult::Success) return request->data();
+    // A file that is simply not there reads as nothing; any other failure is reported.
+    std::string why;
+    if (!Engine::ReadPackageFile(path, why) && why.empty()) return std::nullopt;
+    throw std::runtime_error(request->error());
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 //   3. the read-only application package (its streaming-assets folder: a
 //      folder, or "jar:file://<apk>!/assets" for a package archive).
 // The first two are tested for the file's existence; the package is read
-// without a test (a missing entry reads as nothing). Also MD5 digests in
-// lower-case hex. A singleton (Part of the bootstrap's lifecycle); main
-// thread only. Package reads block the calling thread until they end.
+// without a test, through the engine's web requests (a missing entry reads
+// as nothing). Also MD5 digests in lower-case hex. A singleton of the
+// bootstrap's lifecycle; main thread only. Package reads block the calling
+// thread until they end.
 
 #include <cstdint>
 #include <istream>

@@ -111,9 +111,9 @@ TEST_F(StartupTest, ModuleTypesAreFoundByTheEngineByNameAndByTheFramework) {
     RunStartup(1);
     EXPECT_TRUE(Engine::ComponentRegistry::Contains("UpdateView"));
     EXPECT_NE(Engine::ComponentRegistry::FindField("UpdateView", "title"), nullptr);
-    const auto* type = Reflection::TypeRegistry::FindByShortName("UpdateView");
+    const auto* type = Reflection::TypeRegistry::FindByName("Game.UpdateView");
     ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->QualifiedName(), "Game.UpdateView");
+    EXPECT_EQ(type->ShortName(), "UpdateView");
     EXPECT_TRUE(type->IsA<Engine::Component>());
     const auto& runtime = HotUpdateRuntime::Current();
     ASSERT_EQ(runtime.modules().size(), 1u);

@@ -55,7 +55,7 @@ cmake --build "$build_dir" -j "$jobs"
 
 case "$job" in
   build) ;;
-  run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
+  run)   exec "$build_dir/apps/player/vesk-player" --package "$build_dir/example-package" --data "$build_dir/example-data" "$@" ;;
   test)  exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@" ;;
   bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
   *)     echo "setup: unknown job '$job' (run, test, bench or build)" >&2; exit 2 ;;

@@ -1,6 +1,7 @@
 // vesk-player: the host program. Starts the headless engine with a package
-// folder and a data folder, starts the framework's engine driver and runs
-// frames, with the engine log on the console. It can play recorded input
+// folder and a data folder, creates the first scene's start-up component
+// (which starts the framework and hands over to the game's code module) and
+// runs frames, with the engine log on the console. It can play recorded input
 // (docs/INPUT_SCRIPT.md) and record what the frames applied.
 
 #include <csignal>
@@ -16,9 +17,11 @@
 #include "client/input/InputEventDispatcher.h"
 #include "lite/log/Log.h"
 #include "engine/AudioMixer.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Player.h"
+#include "main/bootstrap/Startup.h"
 
 namespace {
 
@@ -197,7 +200,9 @@ int main(int argc, char** argv) {
         });
 
     Engine::Player& player = Engine::Player::Start(options.config);
-    Tech::Vesk::Client::VeskEngine::Start(options.develop);
+    // The start-up component starts the driver in release mode unless one runs already.
+    if (options.develop) Tech::Vesk::Client::VeskEngine::Start(true);
+    Engine::GameObject::Create("Startup")->AddComponent<Tech::Vesk::Bootstrap::Startup>();
     Engine::InputScript recording;
     if (!options.recordFile.empty())
         Engine::InputDevice::SetRecorder([&recording](unsigned frame, const Engine::DeviceEvent& event) {

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/ComponentRegistry.h"
@@ -58,6 +59,33 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
         if (auto found = object->FindChild(rest); found && found->activeInHierarchy()) return found;
     }
     return nullptr;
+}
+
+int GameObject::SendMessage(std::string_view method, const std::any& argument, SendMessageOptions options) {
+    int received = 0;
+    if (detail::alive(self()) && activeInHierarchy()) {
+        for (const auto& component : components()) {
+            if (!detail::alive(component)) continue;
+            const ComponentMessage* message = ComponentRegistry::FindMessage(*component, method);
+            if (!message) continue;
+            const std::string where = "SendMessage " + std::string(method) + " to " + quoted(name()) + ": " +
+                                      ComponentRegistry::NameOf(*component) + "." + std::string(method);
+            std::string error;
+            try {
+                if (message->Deliver(*component, argument, error)) ++received;
+                else Debug::LogError(where + " " + error);
+            } catch (const std::exception& e) {
+                ++received;
+                Debug::LogError(where + " threw: " + e.what());
+            } catch (...) {
+                ++received;
+                Debug::LogError(where + " threw an exception that is not a std::exception");
+            }
+        }
+    }
+    if (received == 0 && options == SendMessageOptions::RequireReceiver)
+        Debug::LogError("SendMessage " + std::string(method) + " has no receiver on " + quoted(name()));
+    return received;
 }
 
 void GameObject::setName(std::string name) {

@@ -11,6 +11,10 @@
 #include "engine/Canvas.h"
 #include "engine/Component.h"
 #include "engine/Input.h"
+#include "engine/CrashReportPlugin.h"
+#include "engine/Java.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/PushPlugin.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
@@ -64,6 +68,10 @@ void Player::Shutdown() {
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
     InputDevice::Reset();
+    PlayerPrefs::SaveAndForget();
+    JavaRegistry::Clear();
+    PushPlugin::Reset();
+    CrashReportPlugin::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -90,6 +98,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     app.screenHeight = config_.screenHeight;
     app.dpi = config_.dpi;
     app.refreshRate = config_.refreshRate;
+    app.urlOpening = config_.urlOpening;
 
     auto& clock = detail::clock();
     clock = detail::Clock{};
@@ -209,6 +218,8 @@ void Player::Quit() {
     quit_ = true;
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
+    // Preferences changed while quitting are kept too.
+    PlayerPrefs::SaveAndForget();
 }
 
 double Player::frameInterval() const {

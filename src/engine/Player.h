@@ -48,6 +48,7 @@ struct PlayerConfig {
     float fixedDeltaTime = 0.02f;          ///< seconds per fixed step, > 0
     float maximumDeltaTime = 0.3333f;      ///< cap of one frame's time advance, seconds
     bool echoLogToConsole = true;          ///< engine log echoed to stdout
+    UrlOpening urlOpening = UrlOpening::System;  ///< what Application::OpenURL does
 };
 
 /// The process-wide engine instance.
@@ -61,8 +62,10 @@ public:
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, aborts the web requests, closes the sockets, unloads every
     /// asset bundle with its objects, stops the audio mix, forgets the input,
-    /// restores the built-in layer names and ends it. Does nothing when no
-    /// player runs; throws std::logic_error when called during a frame.
+    /// writes and forgets the player preferences, forgets the Java classes
+    /// and the plugin stand-ins' records, restores the built-in layer names
+    /// and ends it. Does nothing when no player runs; throws
+    /// std::logic_error when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
     /// Start; any thread may read it. A default id before the first Start.
@@ -99,7 +102,7 @@ public:
     /// Delivers OnApplicationFocus(focused) the same way.
     void Focus(bool focused);
     /// Once: OnApplicationQuit to every live component that has had Awake,
-    /// then destroys every object. During a frame it is postponed to the end
+    /// then destroys every object and writes the player preferences. During a frame it is postponed to the end
     /// of that frame.
     void Quit();
 

@@ -12,6 +12,7 @@ vesk_sources(
   Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
+  EventSystem.cpp
   Debug.cpp
   EventSystem.cpp
   GameObject.cpp
@@ -19,16 +20,20 @@ vesk_sources(
   Input.cpp
   InputScript.cpp
   Instantiate.cpp
+  Java.cpp
   Layers.cpp
   LogCapture.cpp
   Network.cpp
   Object.cpp
+  PackageFile.cpp
   Physics.cpp
   Physics2D.cpp
   Player.cpp
+  PlayerPrefs.cpp
   RectTransformUtility.cpp
   Routine.cpp
   SceneManager.cpp
+  ServicePlugins.cpp
   StandaloneInputModule.cpp
   TcpSocket.cpp
   Texture2D.cpp

@@ -2,6 +2,7 @@ vesk_tests(
   BundleCommandTest.cpp
   CliTest.cpp
   ManifestCommandTest.cpp
+  ModuleCommandTest.cpp
   PacketCommandTest.cpp
   PlayerTest.cpp
   SaveCommandTest.cpp

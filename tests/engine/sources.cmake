@@ -17,6 +17,13 @@ vesk_tests(
   WebRequestTest.cpp
 )
 vesk_tests(
+  ApplicationTest.cpp
+  JavaTest.cpp
+  PlayerPrefsTest.cpp
+  SendMessageTest.cpp
+  ServicePluginsTest.cpp
+)
+vesk_tests(
   AssetBundleTest.cpp
   AudioMixerTest.cpp
   InstantiateTest.cpp

@@ -43,6 +43,7 @@ vesk_sources(
   WWWForm.cpp
   WebRequest.cpp
   internal/CurlTransfer.cpp
+  internal/DownloadFile.cpp
   internal/LocalRead.cpp
   internal/ZipReader.cpp
 )

@@ -1,6 +1,7 @@
 #pragma once
-// A font file (TrueType or OpenType) as an asset; the bytes are kept for a
-// rasteriser to read.
+// A font file (TrueType or OpenType, not a collection) as an asset. The bytes are kept and
+// read by the text rasteriser (stb_truetype) the first time text is drawn
+// with the font.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,10 @@
 
 namespace Engine {
 
+namespace detail {
+class FontFace;
+}
+
 class Font final : public Asset {
 public:
     static std::shared_ptr<Font> Create(std::string name, std::vector<uint8_t> data) {
@@ -18,10 +23,19 @@ public:
     }
     /// The font file's bytes.
     const std::vector<uint8_t>& data() const noexcept { return data_; }
+    /// Whether the bytes are a font the rasteriser can read (the first call
+    /// reads them; an unreadable font draws no text and says why once in
+    /// the engine log).
+    bool isReadable() const;
+    /// Whether the font has a glyph for the Unicode code point.
+    bool HasCharacter(char32_t codePoint) const;
 
 private:
+    friend class detail::FontFace;
     Font(std::string name, std::vector<uint8_t> data) : Asset(std::move(name)), data_(std::move(data)) {}
     std::vector<uint8_t> data_;
+    mutable std::shared_ptr<detail::FontFace> face_;  // made on first use
+    mutable bool faceTried_ = false;
 };
 
 } // namespace Engine

@@ -13,6 +13,8 @@
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/PlayerPrefsFile.h"
+#include "engine/internal/RenderTargets.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -56,6 +58,8 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::ClosePlayerPrefs();
+    detail::ResetRenderTargets();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
     LayerMask::ResetNames();
@@ -94,6 +98,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     std::filesystem::create_directories(config_.dataPath, error);
     if (error)
         Debug::LogError("Can't create the data folder '" + config_.dataPath.string() + "': " + error.message());
+    detail::LoadPlayerPrefs(config_.dataPath);
 
     startedAt_ = lastFrameAt_ = std::chrono::steady_clock::now();
 }

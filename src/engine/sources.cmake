@@ -13,16 +13,23 @@ vesk_sources(
   ComponentRegistry.cpp
   Debug.cpp
   GameObject.cpp
+  Graphics.cpp
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp
   Object.cpp
   Player.cpp
+  PlayerPrefs.cpp
+  RenderTexture.cpp
+  Rendering.cpp
   Routine.cpp
   SceneManager.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  internal/AtomicFile.cpp
+  internal/Raster.cpp
+  internal/TextRaster.cpp
   internal/ZipReader.cpp
 )

@@ -11,4 +11,7 @@ vesk_tests(
   AssetBundleTest.cpp
   AudioMixerTest.cpp
   InstantiateTest.cpp
+  PlayerPrefsTest.cpp
+  RenderTargetTest.cpp
+  RenderingTest.cpp
 )

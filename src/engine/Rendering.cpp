@@ -96,7 +96,7 @@ bool prepare(const SpriteRenderer& renderer, const GameObject& object, const Pix
 
     const Rect r = sprite.textureRect();
     auto& quad = item.quad;
-    quad.source = {texture.GetPixels32().data(), texture.width(), texture.height()};
+    quad.source = detail::TexelsOf(texture);
     quad.rectX = static_cast<int>(std::lround(r.x));
     quad.rectY = static_cast<int>(std::lround(r.y));
     quad.rectWidth = static_cast<int>(std::lround(r.width));

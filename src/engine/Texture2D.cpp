@@ -93,6 +93,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     height_ = decoded.height;
     format_ = TextureFormat::RGBA32;
     pixels_ = std::move(decoded.pixels);
+    changed();
     Apply();
     return true;
 }
@@ -129,11 +130,13 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::
     for (int row = 0; row < blockHeight; ++row)
         std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                     pixels_.begin() + static_cast<std::ptrdiff_t>(y + row) * width_ + x);
+    changed();
 }
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
     requireBlock(x, y, 1, 1);
     pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
+    changed();
 }
 
 } // namespace Engine
@@ -153,6 +156,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
         const Color32* src = from.pixels + static_cast<ptrdiff_t>(y + row) * from.width + x;
         std::copy_n(src, w, pixels_.begin() + static_cast<std::ptrdiff_t>(destY + row) * width_ + destX);
     }
+    changed();
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {

@@ -21,6 +21,11 @@
 
 namespace Engine {
 
+namespace detail {
+struct AlphaRuns;
+struct TextureAccess;
+}
+
 enum class TextureFormat { RGBA32, BGRA32, RGB24, Alpha8, ARGB32 };
 
 /// How a drawn texture is sampled between its texels.
@@ -83,8 +88,11 @@ public:
     void setFilterMode(FilterMode mode) noexcept { filterMode_ = mode; }
 
 private:
+    friend struct detail::TextureAccess;
     Texture2D(std::string name, int width, int height, TextureFormat format, bool mipChain);
     void requireBlock(int x, int y, int w, int h) const;
+    // Every change of the pixels forgets what the rasteriser learnt of them.
+    void changed() noexcept { alphaRuns_.reset(); }
 
     int width_;
     int height_;
@@ -93,6 +101,7 @@ private:
     int updateCount_ = 0;
     FilterMode filterMode_ = FilterMode::Bilinear;
     std::vector<Color32> pixels_;
+    mutable std::shared_ptr<const detail::AlphaRuns> alphaRuns_;  // made when first drawn
 };
 
 } // namespace Engine

@@ -157,26 +157,64 @@ TEST_F(RenderingTest, ScaledAndRotatedSpritesMapEveryPixelCentreToItsTexel) {
     EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels differ, see " << diff.where;
 }
 
-TEST_F(RenderingTest, BilinearSpritesAreCloseToTheFilteredReference) {
-    // Scaled by 2.5 with bilinear filtering: the reference weighs the four
-    // nearest texel centres in doubles; the renderer's 1/256 steps stay close.
-    sprite("scaled", {0, 0, 16, 16}, {0, 0}, {0.04f, 0.04f, 0}, {2.5f, 2.5f, 1});
-    ReferenceImage expected(64, 48, kBackground);
-    auto texel = [&](int x, int y) { return atlas->GetPixel(std::clamp(x, 0, 15), std::clamp(y, 0, 15)); };
-    for (int y = 4; y < 44; ++y)
-        for (int x = 4; x < 44; ++x) {
-            const double u = (x + 0.5 - 4) / 2.5 - 0.5, v = (y + 0.5 - 4) / 2.5 - 0.5;
-            const int i = int(std::floor(u)), j = int(std::floor(v));
-            const double fx = u - i, fy = v - j;
+// The filtered reference: pixel (x, y) of a sprite whose texel point is
+// ((x + 0.5 - x0) / scale, (y + 0.5 - y0) / scale) in `rect`, the four
+// nearest texel centres weighed in doubles, the rectangle's edge repeated.
+void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, double x0, double y0, double scale,
+                   Color32 tint = {255, 255, 255, 255}) {
+    const int rx = int(rect.x), ry = int(rect.y), rw = int(rect.width), rh = int(rect.height);
+    auto texel = [&](int i, int j) { return texture.GetPixel(std::clamp(i, rx, rx + rw - 1), std::clamp(j, ry, ry + rh - 1)); };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const double u = (x + 0.5 - x0) / scale + rx, v = (y + 0.5 - y0) / scale + ry;
+            if (u < rx || u >= rx + rw || v < ry || v >= ry + rh) continue;
+            const int i = int(std::floor(u - 0.5)), j = int(std::floor(v - 0.5));
+            const double fx = u - 0.5 - i, fy = v - 0.5 - j;
             auto mix = [&](auto ch) {
                 return ReferenceImage::Round((ch(texel(i, j)) * (1 - fx) + ch(texel(i + 1, j)) * fx) * (1 - fy) +
                                              (ch(texel(i, j + 1)) * (1 - fx) + ch(texel(i + 1, j + 1)) * fx) * fy);
             };
-            expected.Blend(x, y, {mix([](Color32 c) { return double(c.r); }), mix([](Color32 c) { return double(c.g); }),
-                                  mix([](Color32 c) { return double(c.b); }), 255});
+            const Color32 c{mix([](Color32 t) { return double(t.r); }), mix([](Color32 t) { return double(t.g); }),
+                            mix([](Color32 t) { return double(t.b); }), mix([](Color32 t) { return double(t.a); })};
+            image.Blend(x, y, ReferenceImage::Tinted(c, tint));
         }
-    auto diff = ComparePng(render(flatView()), expected.Png(), "sprites-bilinear", 2);
-    EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels off by up to " << diff.largest << ", see " << diff.where;
+}
+
+TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
+    // A round piece: clear corners, a soft edge, an opaque middle, as the
+    // renderer's skipping of clear and opaque runs must not notice.
+    auto piece = Texture2D::Create(24, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double d = std::hypot(x - 11.5, y - 9.5);
+            const auto a = uint8_t(std::lround(std::clamp((9.0 - d) / 2.0, 0.0, 1.0) * 255));
+            piece->SetPixel(x, y, {uint8_t(x * 10), uint8_t(y * 12), uint8_t(255 - x * 5), a});
+        }
+    struct Case {
+        const char* name;
+        Vector3 position;  // world units; 100 pixels each
+        float scale;
+        Color tint;
+    } cases[] = {
+        {"between-pixels", {0.103f, 0.0725f, 0}, 1.0f, Color()},
+        {"between-pixels-tinted", {0.2037f, 0.1311f, 0}, 1.0f, Color(0.5f, 1, 0.75f, 0.6f)},
+        {"scaled", {0.04f, 0.04f, 0}, 2.5f, Color()},
+        {"scaled-between-pixels-tinted", {0.0333f, 0.0417f, 0}, 1.37f, Color(1, 0.25f, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& go : objects) Engine::DestroyImmediate(go);
+        objects.clear();
+        auto renderer = sprite(c.name, {0, 0, 16, 16}, {0, 0}, c.position, {c.scale, c.scale, 1});
+        renderer->setSprite(Sprite::Create(piece, {0, 0, 24, 20}, {0, 0}));
+        renderer->setColor(c.tint);
+        ReferenceImage expected(64, 48, kBackground);
+        paintFiltered(expected, *piece, {0, 0, 24, 20}, c.position.x * 100.0, c.position.y * 100.0, c.scale,
+                      Engine::Color32(uint8_t(std::lround(c.tint.r * 255)), uint8_t(std::lround(c.tint.g * 255)),
+                                      uint8_t(std::lround(c.tint.b * 255)), uint8_t(std::lround(c.tint.a * 255))));
+        auto diff = ComparePng(render(flatView()), expected.Png(), std::string("sprites-") + c.name, 2);
+        EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels off by up to " << diff.largest << ", see " << diff.where;
+    }
 }
 
 TEST_F(RenderingTest, PerspectiveViewsShrinkDistantSpritesAndSkipThoseBehindTheEye) {

@@ -25,6 +25,7 @@
 // texel exactly.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Color.h"
 #include "engine/Texture2D.h"
@@ -38,12 +39,36 @@ struct Surface {
     int height = 0;
 };
 
+/// The alpha of a texture as runs per row: clear, partly transparent or
+/// opaque texels, so that draws skip clear runs and copy opaque ones.
+struct AlphaRuns {
+    enum class Kind : uint8_t { Clear, Partial, Opaque };
+    struct Run {
+        int32_t end;  ///< one past the run's last column; it starts where the previous ended
+        Kind kind;
+    };
+    /// Per row: the columns [inkBegin, inkEnd) outside which all is clear,
+    /// and the longest opaque run [solidBegin, solidEnd) (empty: none).
+    struct Row {
+        int32_t inkBegin, inkEnd, solidBegin, solidEnd;
+    };
+    std::vector<uint32_t> rowBegin;  ///< height + 1 offsets into runs
+    std::vector<Run> runs;
+    std::vector<Row> rows;
+
+    static AlphaRuns Of(const Color32* texels, int width, int height);
+};
+
 /// Readable texels of a texture, rows bottom first.
 struct TexelSource {
     const Color32* texels = nullptr;
     int width = 0;
     int height = 0;
+    const AlphaRuns* runs = nullptr;  ///< optional
 };
+
+/// A texture's texels with its alpha runs (made on the first call after a change).
+TexelSource TexelsOf(const Texture2D& texture);
 
 enum class BlendMode { Alpha, Replace };
 

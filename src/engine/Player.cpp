@@ -8,10 +8,13 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
+#include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/PlayerPrefsFile.h"
 #include "engine/internal/RenderTargets.h"
@@ -62,6 +65,7 @@ void Player::Shutdown() {
     detail::ResetRenderTargets();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
+    InputDevice::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -133,6 +137,10 @@ void Player::runFrame(float deltaSeconds) {
             detail::clock().inFixedStep = false;
         }
     } scope;
+
+    // Input and the UI layout are fixed before any hook reads them.
+    detail::beginInputFrame(clock.frameCount, clock.realtime);
+    Canvas::ForceUpdateCanvases();
 
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.

@@ -3,6 +3,8 @@
 // thread that started it (the main thread).
 //
 // One frame, in this order:
+//   0. input: the frame's touches, mouse and keys (engine/Input.h), then
+//      the layout of the UI canvases (engine/Canvas.h);
 //   1. fixed steps: as many FixedUpdate rounds as the accumulated scaled
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
@@ -57,8 +59,9 @@ public:
     static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, unloads every asset bundle with its objects, stops the audio
-    /// mix, restores the built-in layer names and ends it. Does nothing when no player runs; throws
-    /// std::logic_error when called during a frame.
+    /// mix, forgets the input, restores the built-in layer names and ends
+    /// it. Does nothing when no player runs; throws std::logic_error when
+    /// called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
     /// Start; any thread may read it. A default id before the first Start.

@@ -39,11 +39,32 @@ public:
     /// the local position is left unchanged.
     void setPosition(Vector3 position);
 
+    /// World rotation as Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+    /// Turns the object so that its world rotation becomes `degrees`.
+    void setEulerAngles(Vector3 degrees);
+    /// World scale: the lengths of the world axes of this object (exact
+    /// without rotation in the chain, approximate under skew).
+    Vector3 lossyScale() const;
+    /// The object's own axes in world space, of length 1: +X, +Y and +Z,
+    /// which is where a camera looks.
+    Vector3 right() const;
+    Vector3 up() const;
+    Vector3 forward() const;
+
     /// Maps a point from this object's local space to world space.
     Vector3 TransformPoint(Vector3 local) const;
     /// Maps a world point into this object's local space (zero when the
     /// chain has a zero scale).
     Vector3 InverseTransformPoint(Vector3 world) const;
+    /// Rotates a direction from local to world space (scale left out).
+    Vector3 TransformDirection(Vector3 local) const;
+    /// Rotates a world direction into local space (scale left out).
+    Vector3 InverseTransformDirection(Vector3 world) const;
+    /// Maps a vector from local to world space, scale included, position not.
+    Vector3 TransformVector(Vector3 local) const;
+    /// Maps a world vector into local space (zero under a zero scale).
+    Vector3 InverseTransformVector(Vector3 world) const;
 
 private:
     GameObject& owner_;

@@ -9,21 +9,30 @@ vesk_sources(
   AudioSource.cpp
   BuiltinComponents.cpp
   Camera.cpp
+  Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
   Debug.cpp
+  EventSystem.cpp
   GameObject.cpp
+  Graphic.cpp
   Graphics.cpp
+  Input.cpp
+  InputScript.cpp
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp
   Object.cpp
+  Physics.cpp
+  Physics2D.cpp
   Player.cpp
   PlayerPrefs.cpp
+  RectTransformUtility.cpp
   RenderTexture.cpp
   Rendering.cpp
   Routine.cpp
   SceneManager.cpp
+  StandaloneInputModule.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp

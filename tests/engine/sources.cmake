@@ -1,8 +1,15 @@
 vesk_tests(
   AsyncOperationTest.cpp
+  CameraTest.cpp
+  CanvasTest.cpp
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp
+  EventSystemTest.cpp
   HierarchyTest.cpp
+  InputScriptTest.cpp
+  InputTest.cpp
+  Physics2DTest.cpp
+  PhysicsTest.cpp
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp

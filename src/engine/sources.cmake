@@ -16,6 +16,7 @@ vesk_sources(
   EventSystem.cpp
   GameObject.cpp
   Graphic.cpp
+  GraphicRaycaster.cpp
   Graphics.cpp
   Input.cpp
   InputScript.cpp
@@ -39,6 +40,7 @@ vesk_sources(
   TypeName.cpp
   internal/AtomicFile.cpp
   internal/Raster.cpp
+  internal/UIPass.cpp
   internal/TextRaster.cpp
   internal/ZipReader.cpp
 )

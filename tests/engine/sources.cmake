@@ -19,6 +19,7 @@ vesk_tests(
   AudioMixerTest.cpp
   InstantiateTest.cpp
   PlayerPrefsTest.cpp
+  CameraRenderTest.cpp
   RenderTargetTest.cpp
   RenderingTest.cpp
 )

@@ -22,4 +22,5 @@ vesk_tests(
   CameraRenderTest.cpp
   RenderTargetTest.cpp
   RenderingTest.cpp
+  TextRenderTest.cpp
 )

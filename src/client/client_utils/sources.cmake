@@ -1,6 +1,8 @@
-# Engine object helpers.
+# Engine object helpers, geometry, image, key, JSON, UI and client helpers.
 vesk_sources(
+  AngleUtils.cpp
   ComUtils.cpp
   EngineExtension.cpp
   EngineUtils.cpp
+  GeoUtils.cpp
 )

@@ -1,3 +1,4 @@
 vesk_tests(
   EngineExtensionTest.cpp
+  GeoUtilsTest.cpp
 )

@@ -91,7 +91,8 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     if (!decode(bytes, decoded, error)) return false;
     width_ = decoded.width;
     height_ = decoded.height;
-    format_ = TextureFormat::RGBA32;
+    // Four-channel textures keep their format; the others take RGBA32.
+    if (format_ != TextureFormat::BGRA32 && format_ != TextureFormat::ARGB32) format_ = TextureFormat::RGBA32;
     pixels_ = std::move(decoded.pixels);
     changed();
     Apply();

@@ -71,7 +71,8 @@ public:
     int updateCount() const noexcept { return updateCount_; }
 
     /// Replaces size and pixels with a decoded PNG or JPEG; false (texture
-    /// unchanged) when the bytes are not such an image.
+    /// unchanged) when the bytes are not such an image. BGRA32 and ARGB32
+    /// textures keep their format, the others become RGBA32.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
     /// Copies the block `source` (whole pixels, from the bottom-left corner)

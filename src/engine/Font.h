@@ -4,6 +4,7 @@
 // with the font.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ public:
     bool isReadable() const;
     /// Whether the font has a glyph for the Unicode code point.
     bool HasCharacter(char32_t codePoint) const;
+
+    /// The TrueType and OpenType files (.ttf, .otf) below the folder that
+    /// VESK_FONT_DIR names, then below the system's and the user's font
+    /// folders (/usr/share/fonts, /usr/local/share/fonts,
+    /// ~/.local/share/fonts, ~/.fonts), each folder's in name order.
+    static std::vector<std::filesystem::path> GetPathsToOSFonts();
+    /// The first of those whose file name is `fileName` ("DejaVuSans.ttf"),
+    /// or an empty path.
+    static std::filesystem::path FindOSFont(const std::string& fileName);
 
 private:
     friend class detail::FontFace;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <stb_truetype.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "UIFixture.h"
 #include "common/ReferenceImage.h"
@@ -187,6 +191,29 @@ TEST_F(TextRenderTest, AFileThatIsNoFontDrawsNothingAndSaysSoOnce) {
     EXPECT_TRUE(inkOf(*shot()).empty());
     EXPECT_EQ(engineLog().Count("Font 'broken' is not a TrueType or OpenType font the rasteriser can read"), 1);
     EXPECT_FALSE(t->font()->isReadable());
+}
+
+} // namespace
+} // namespace EngineTests
+
+namespace EngineTests {
+namespace {
+
+TEST(OSFontsTest, TheFolderOfTheSettingComesFirstInNameOrder) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vesk-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "inner");
+    for (const char* name : {"b.ttf", "a.OTF", "notes.txt", "inner/c.ttf"}) std::ofstream(folder / name) << "x";
+    ::setenv("VESK_FONT_DIR", folder.c_str(), 1);
+    const auto paths = Engine::Font::GetPathsToOSFonts();
+    const auto found = Engine::Font::FindOSFont("c.ttf");
+    ::unsetenv("VESK_FONT_DIR");
+    std::filesystem::remove_all(folder);
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths[0], folder / "a.OTF");
+    EXPECT_EQ(paths[1], folder / "b.ttf");
+    EXPECT_EQ(paths[2], folder / "inner/c.ttf");
+    EXPECT_EQ(found, folder / "inner/c.ttf");
+    EXPECT_EQ(Engine::Font::FindOSFont("no such font.ttf"), std::filesystem::path());
 }
 
 } // namespace

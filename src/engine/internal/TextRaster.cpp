@@ -3,6 +3,8 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -263,6 +265,53 @@ bool Font::isReadable() const { return detail::FontFace::Of(*this) != nullptr; }
 bool Font::HasCharacter(char32_t codePoint) const {
     auto* face = detail::FontFace::Of(*this);
     return face && face->GlyphIndex(codePoint) != 0;
+}
+
+} // namespace Engine
+
+namespace Engine {
+namespace {
+
+std::vector<std::filesystem::path> fontFolders() {
+    std::vector<std::filesystem::path> folders;
+    if (const char* dir = std::getenv("VESK_FONT_DIR"); dir && *dir) folders.emplace_back(dir);
+    folders.emplace_back("/usr/share/fonts");
+    folders.emplace_back("/usr/local/share/fonts");
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        folders.push_back(std::filesystem::path(home) / ".local/share/fonts");
+        folders.push_back(std::filesystem::path(home) / ".fonts");
+    }
+    return folders;
+}
+
+bool isFontFile(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ttf" || ext == ".otf";
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> Font::GetPathsToOSFonts() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& folder : fontFolders()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) continue;
+        std::vector<std::filesystem::path> here;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 folder, std::filesystem::directory_options::skip_permission_denied, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && isFontFile(it->path())) here.push_back(it->path());
+        std::sort(here.begin(), here.end());
+        found.insert(found.end(), here.begin(), here.end());
+    }
+    return found;
+}
+
+std::filesystem::path Font::FindOSFont(const std::string& fileName) {
+    for (const auto& path : GetPathsToOSFonts())
+        if (path.filename() == fileName) return path;
+    return {};
 }
 
 } // namespace Engine

@@ -23,6 +23,8 @@ packages=(
   libzip-dev            # zip archives
   libstb-dev            # image decoding and encoding
   libsndfile1-dev       # audio decoding and WAV writing
+  libcurl4-openssl-dev  # web requests
+  libasio-dev           # TCP sockets (standalone Asio)
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks

@@ -12,7 +12,8 @@ std::span<const Command> Commands() {
         {"bundle", "build an asset bundle from a folder, or list one", RunBundleCommand},
         {"manifest", "build a resource manifest of a folder, show one, or compare two", RunManifestCommand},
         {"packet", "decode a Base64 packet body into its packets, or encode one", RunPacketCommand},
-        {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
+        {"save", "inspect, create and change a save archive, decode and encode it", RunSaveCommand},
+        {"serve", "a development game server on 127.0.0.1: packets, files, faults", RunServeCommand},
     };
     return commands;
 }

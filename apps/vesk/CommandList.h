@@ -11,7 +11,9 @@ int RunBundleCommand(Args args, std::ostream& out, std::ostream& err);
 int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk packet: decode a Base64 packet body into its packets, or encode one.
 int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
-/// vesk save: inspect, decode and encode a copied save archive.
+/// vesk save: inspect, create and change a save archive, decode and encode it.
 int RunSaveCommand(Args args, std::ostream& out, std::ostream& err);
+/// vesk serve: a development game server on 127.0.0.1 until Ctrl+C.
+int RunServeCommand(Args args, std::ostream& out, std::ostream& err);
 
 } // namespace Tech::Vesk::Cli

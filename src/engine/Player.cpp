@@ -18,6 +18,7 @@
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/PlayerPrefsFile.h"
 #include "engine/internal/RenderTargets.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -63,6 +64,7 @@ void Player::Shutdown() {
     detail::destroyAll();  // whatever was created after the quit
     detail::ClosePlayerPrefs();
     detail::ResetRenderTargets();
+    detail::NetworkRunner::shutdown();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
     InputDevice::Reset();
@@ -154,6 +156,7 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
     // Audio follows the real (unscaled) clock, like a sound device.

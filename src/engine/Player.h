@@ -9,7 +9,8 @@
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
 //   3. Update on every started, active and enabled component;
-//   4. Update() of the asynchronous operations in flight, so a routine
+//   4. the network loop (web transfers, socket completions; engine/Network.h),
+//      then Update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
 //   6. the audio mix of the frame's unscaled time (engine/AudioMixer.h);
@@ -58,10 +59,11 @@ public:
     /// The running player, or null.
     static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
-    /// is left, unloads every asset bundle with its objects, stops the audio
-    /// mix, forgets the input, restores the built-in layer names and ends
-    /// it. Does nothing when no player runs; throws std::logic_error when
-    /// called during a frame.
+    /// is left, aborts the web requests, closes the sockets, unloads every
+    /// asset bundle with its objects, stops the audio mix, forgets the input,
+    /// saves the player preferences, restores the built-in layer names and
+    /// ends it. Does nothing when no player runs; throws std::logic_error
+    /// when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
     /// Start; any thread may read it. A default id before the first Start.

@@ -23,6 +23,7 @@ vesk_sources(
   Instantiate.cpp
   Layers.cpp
   LogCapture.cpp
+  Network.cpp
   Object.cpp
   Physics.cpp
   Physics2D.cpp
@@ -34,13 +35,18 @@ vesk_sources(
   Routine.cpp
   SceneManager.cpp
   StandaloneInputModule.cpp
+  TcpSocket.cpp
   Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
   internal/AtomicFile.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
   internal/Raster.cpp
-  internal/UIPass.cpp
   internal/TextRaster.cpp
+  internal/UIPass.cpp
   internal/ZipReader.cpp
 )

@@ -4,4 +4,5 @@ vesk_tests(
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp
+  ServeCommandTest.cpp
 )

@@ -13,6 +13,8 @@ vesk_tests(
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp
+  TcpSocketTest.cpp
+  WebRequestTest.cpp
 )
 vesk_tests(
   AssetBundleTest.cpp

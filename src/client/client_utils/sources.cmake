@@ -1,4 +1,4 @@
-# Engine object helpers, geometry, image, key, JSON, UI and client helpers.
+# Engine object helpers, package file reads, geometry, image, key, JSON, UI and client helpers.
 vesk_sources(
   AngleUtils.cpp
   ClientUtils.cpp
@@ -9,6 +9,7 @@ vesk_sources(
   ImageUtils.cpp
   KeyUtils.cpp
   Rotate.cpp
+  StreamingUtils.cpp
   UIExtension.cpp
   UIUtils.cpp
 )

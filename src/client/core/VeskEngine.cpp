@@ -58,7 +58,7 @@ VeskEngineState& state() {
 }
 
 template <class... A>
-void fire(const CallbackList<void(A...)>& beat, A... args) {
+void fire(CallbackList<void(A...)>& beat, A... args) {
     if (!beat.Empty()) beat.Fire(args...);
 }
 

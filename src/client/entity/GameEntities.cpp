@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "lite/core/FacadeContext.h"
+#include "lite/core/TextHash.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Client::Entity {
@@ -15,15 +16,9 @@ namespace {
 
 constexpr size_t kMinHolesToCompact = 32;
 
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-template <class V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 // Keys view the registered entity's own id, which never changes and
 // outlives the entry.
-using SlotMap = std::unordered_map<std::string_view, size_t, TextHash>;
+using SlotMap = std::unordered_map<std::string_view, size_t, TextHash, TextEqual>;
 using TagMembers = std::unordered_map<const GameEntity*, std::shared_ptr<GameEntity>>;
 
 struct GameEntitiesState {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/entity/GameEntity.h"
+#include "lite/core/TextHash.h"
 
 namespace Tech::Vesk::Client::Entity {
 

@@ -4,5 +4,6 @@ vesk_tests(
   GeoUtilsTest.cpp
   ImageUtilsTest.cpp
   KeyUtilsTest.cpp
+  StreamingUtilsTest.cpp
   UIUtilsTest.cpp
 )

@@ -6,6 +6,7 @@ vesk_tests(
   EventSourceTest.cpp
   ExceptionTest.cpp
   FacadeContextTest.cpp
+  ListenerCoreTest.cpp
   SafeCallTest.cpp
   ScalableListTest.cpp
   TimeUtilsDateTimeTest.cpp

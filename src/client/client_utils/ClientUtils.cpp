@@ -16,6 +16,11 @@ using TextEncoding = ::Tech::Vesk::Utils::TextEncoding;
 
 namespace {
 
+// The URL of a file of the data folder. Texts are read through it as bytes
+// are: the engine reads local files from "file://" URLs only, so a bare
+// path would never load.
+std::string fileUrl(const std::string& path) { return path.starts_with("file:") ? path : "file://" + path; }
+
 // The folder of a file about to be written, made when it is missing.
 bool makeFolderOf(const std::string& file) {
     const std::string folder = std::filesystem::path(file).parent_path().string();
@@ -107,6 +112,32 @@ std::optional<std::string> ClientUtils::ReadPrefs(std::string_view key) {
 void ClientUtils::WritePrefs(std::string_view key, std::string_view text) {
     Engine::PlayerPrefs::SetString(key, text);
     Engine::PlayerPrefs::Save();
+}
+
+void ClientUtils::LoadText(std::string_view filename, Net::WebUtils::TextCallback callback,
+                           Net::WebUtils::ProgressHandler handler) {
+    auto guarded = [callback = std::move(callback), name = std::string(filename)](const std::optional<std::string>& text) {
+        try {
+            if (callback) callback(text);
+        } catch (...) {
+            Log::Error("GetText Callback Error : " + name, std::current_exception());
+        }
+    };
+    Net::WebUtils::GetText(fileUrl(ClientDataPath(filename)), Net::WebUtils::TextCallback(std::move(guarded)),
+                           Net::WebUtils::WebRequestType::Get, std::move(handler));
+}
+
+void ClientUtils::LoadBytes(std::string_view filename, Net::WebUtils::BytesCallback callback,
+                            Net::WebUtils::ProgressHandler handler) {
+    auto guarded = [callback = std::move(callback), name = std::string(filename)](const std::optional<Net::WebUtils::Bytes>& bytes) {
+        try {
+            if (callback) callback(bytes);
+        } catch (...) {
+            Log::Error("GetBytes Callback Error : " + name, std::current_exception());
+        }
+    };
+    Net::WebUtils::GetBytes(fileUrl(ClientDataPath(filename)), Net::WebUtils::BytesCallback(std::move(guarded)),
+                            Net::WebUtils::WebRequestType::Get, std::move(handler));
 }
 
 } // namespace Tech::Vesk::Client::Utils

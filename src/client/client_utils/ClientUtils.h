@@ -1,7 +1,8 @@
 #pragma once
 // ClientUtils: files and folders under the application's writable data
-// folder (file names are relative to it), and player preferences. Main
-// thread only; file access goes through IOUtils.
+// folder (file names are relative to it), player preferences, and reads of
+// such files as routine web requests. Main thread only; file access goes
+// through IOUtils, the routine reads through WebUtils.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "client/net/WebUtils.h"
 
 namespace Tech::Vesk::Client::Utils {
 
@@ -53,6 +56,18 @@ public:
     static std::optional<std::string> ReadPrefs(std::string_view key);
     /// Stores the string under `key` and saves the preferences at once.
     static void WritePrefs(std::string_view key, std::string_view text);
+
+    /// Reads the file as a routine request (Net::WebUtils::GetText) of
+    /// "file://" + its full path; `callback` gets the text, or none when it
+    /// cannot be read. A failing callback is the error "GetText Callback
+    /// Error : " + filename.
+    static void LoadText(std::string_view filename, Net::WebUtils::TextCallback callback,
+                         Net::WebUtils::ProgressHandler handler = {});
+    /// The same for the bytes (GetBytes; "file://" put before the path
+    /// unless it starts with "file:"); a failing callback is the error
+    /// "GetBytes Callback Error : " + filename.
+    static void LoadBytes(std::string_view filename, Net::WebUtils::BytesCallback callback,
+                          Net::WebUtils::ProgressHandler handler = {});
 };
 
 } // namespace Tech::Vesk::Client::Utils

@@ -9,6 +9,8 @@
 #include "common/DebugLogging.h"
 #include "common/EngineFixture.h"
 #include "common/LogCapture.h"
+#include "common/NetWait.h"
+#include "common/VeskEngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 
@@ -93,6 +95,67 @@ TEST_F(ClientUtilsTest, PreferencesAreSavedAtOnce) {
     EXPECT_TRUE(std::filesystem::exists(dataPath() / Engine::PlayerPrefs::kFileName)) << "saved by the write";
     Engine::PlayerPrefs::SetInt("level", 3);
     EXPECT_EQ(ClientUtils::ReadPrefs("level"), "") << "a key holding a number";
+}
+
+// Routine requests run on the framework's engine driver, which installs
+// its own log appender when it starts: the capture comes after it.
+class ClientLoadTest : public Testing::VeskEngineFixture {
+protected:
+    void SetUp() override {
+        VeskEngineFixture::SetUp();
+        capture.emplace();
+    }
+    void TearDown() override {
+        VeskEngineFixture::TearDown();
+        capture.reset();
+    }
+    std::optional<Testing::LogCapture> capture;
+};
+
+TEST_F(ClientLoadTest, FilesLoadAsRoutineRequests) {
+    ClientUtils::WriteTextFile("level/1.json", "{\"stars\": 3}");
+    std::optional<std::string> text;
+    bool heard = false;
+    ClientUtils::LoadText("level/1.json", Net::WebUtils::TextCallback([&](const std::optional<std::string>& t) {
+                              text = t;
+                              heard = true;
+                          }));
+    ASSERT_TRUE(Testing::RunFramesUntil(player(), [&] { return heard; }));
+    EXPECT_EQ(text, "{\"stars\": 3}");
+
+    std::optional<Net::WebUtils::Bytes> bytes;
+    heard = false;
+    ClientUtils::LoadBytes("level/1.json", Net::WebUtils::BytesCallback([&](const std::optional<Net::WebUtils::Bytes>& b) {
+                               bytes = b;
+                               heard = true;
+                           }));
+    ASSERT_TRUE(Testing::RunFramesUntil(player(), [&] { return heard; }));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 12u);
+
+    heard = false;
+    ClientUtils::LoadText("level/none.json", Net::WebUtils::TextCallback([&](const std::optional<std::string>& t) {
+                              text = t;
+                              heard = true;
+                          }));
+    ASSERT_TRUE(Testing::RunFramesUntil(player(), [&] { return heard; }));
+    EXPECT_EQ(text, std::nullopt) << "a missing file";
+}
+
+TEST_F(ClientLoadTest, AFailingLoadCallbackIsReportedWithTheFileName) {
+    ClientUtils::WriteTextFile("a.txt", "a");
+    int calls = 0;
+    ClientUtils::LoadText("a.txt", Net::WebUtils::TextCallback([&](const std::optional<std::string>&) {
+                              ++calls;
+                              throw std::runtime_error("game code failed");
+                          }));
+    ClientUtils::LoadBytes("a.txt", Net::WebUtils::BytesCallback([&](const std::optional<Net::WebUtils::Bytes>&) {
+                               ++calls;
+                               throw std::runtime_error("game code failed");
+                           }));
+    ASSERT_TRUE(Testing::RunFramesUntil(player(), [&] { return calls == 2; }));
+    EXPECT_TRUE(capture->Contains(VeskLogType::Error, "GetText Callback Error : a.txt"));
+    EXPECT_TRUE(capture->Contains(VeskLogType::Error, "GetBytes Callback Error : a.txt"));
 }
 
 TEST_F(ClientUtilsTest, RotateTurnsAtAHundredDegreesASecond) {

@@ -108,7 +108,9 @@ BENCHMARK(BM_BlitScaledToFrame)->Unit(benchmark::kMillisecond);
 void BM_MemcpyFrameFloor(benchmark::State& state) {
     std::vector<Color32> from(size_t(kWidth) * kHeight), to(from.size());
     for (auto _ : state) {
+        benchmark::DoNotOptimize(from.data());
         std::memcpy(to.data(), from.data(), to.size() * sizeof(Color32));
+        benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);

@@ -479,8 +479,9 @@ template <BlendMode Blend, bool Tinted>
 
 // Each kind of quad is compiled for plain x86-64 and again for machines
 // with AVX2, whose three-operand vector instructions save a copy in most
-// steps; the loader picks one when the program starts.
-#if defined(__x86_64__) && defined(__linux__)
+// steps; the loader picks one when the program starts. GCC only: clang 16
+// leaves the inline helpers a clone calls undefined at link time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 #define VESK_RASTER_CLONES __attribute__((target_clones("default", "avx2")))
 #else
 #define VESK_RASTER_CLONES
@@ -582,7 +583,16 @@ Color32 TintBytes(const Color& color) {
 }
 
 void Clear(const Surface& target, Color32 color) {
-    std::fill_n(target.pixels, static_cast<size_t>(target.width) * static_cast<size_t>(target.height), color);
+    // A few pixels filled one by one, then copies of what is filled, doubling:
+    // memcpy moves the rest at the memory's speed.
+    const size_t n = static_cast<size_t>(target.width) * static_cast<size_t>(target.height);
+    size_t filled = std::min<size_t>(n, 64);
+    std::fill_n(target.pixels, filled, color);
+    while (filled < n) {
+        const size_t chunk = std::min(filled, n - filled);
+        std::memcpy(static_cast<void*>(target.pixels + filled), target.pixels, chunk * sizeof(Color32));
+        filled += chunk;
+    }
 }
 
 void DrawQuad(const Surface& target, const QuadDraw& quad) {

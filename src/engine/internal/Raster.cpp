@@ -152,6 +152,24 @@ inline u16x8 blend2(u16x8 s, u16x8 d) {
     return div255(s * a + d * (255 - a));
 }
 
+// The horizontal weights of one filter step, 256 − w for the left texel's
+// four lanes and w for the right one's, for every w in 0..256: one load
+// instead of building the vector pixel by pixel.
+struct WeightTable {
+    alignas(16) uint16_t lanes[257][8];
+    constexpr WeightTable() : lanes{} {
+        for (int w = 0; w <= 256; ++w)
+            for (int k = 0; k < 8; ++k) lanes[w][k] = static_cast<uint16_t>(k < 4 ? 256 - w : w);
+    }
+};
+constexpr WeightTable kWeights;
+
+inline u16x8 weightsOf(unsigned w) {
+    u16x8 v;
+    std::memcpy(&v, kWeights.lanes[w], sizeof v);
+    return v;
+}
+
 // Alpha of a Color32 read as one little-endian word.
 inline uint32_t alphaBits(const Color32* p, int n) {
     uint32_t all = 0xFFFFFFFFu, any = 0;
@@ -252,9 +270,7 @@ inline u16x8 bilinearLanes(const TexelSource& src, int s8, int t8, int xLo, int 
     const Color32* p = src.texels + static_cast<ptrdiff_t>(j) * src.width + i;
     const u16x8 low = load2(p), high = load2(p + src.width);
     const u16x8 column = (low * static_cast<uint16_t>(256 - wy) + high * static_cast<uint16_t>(wy) + 128) >> 8;
-    const u16x8 base = {256, 256, 256, 256, 0, 0, 0, 0};
-    const u16x8 sign = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 1, 1, 1, 1};
-    const u16x8 w = column * (base + sign * static_cast<uint16_t>(wx));  // 256 - wx, then wx
+    const u16x8 w = column * weightsOf(wx);
     return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
 }
 
@@ -276,6 +292,56 @@ template <BlendMode Blend, bool Tinted>
     }
     if (k < n) {
         const u16x8 a = bilinearLanes(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
+        put<Blend, Tinted>(out[k], Color32{uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])}, tint);
+    }
+}
+
+// A row of a quad that is scaled but not turned: every pixel reads the
+// same two texel rows with the same weight, so each texel column is mixed
+// down the rows once, and each pixel then mixes two neighbouring columns.
+// The result is the same as bilinearLanes gives, in fewer steps.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putScaledRow(Color32* out, int n, const TexelSource& src, int s16, int t16, int du16,
+                                                const Clamp& cx, const Clamp& cy, Color32 tint) {
+    thread_local std::vector<uint16_t> mixed;  // 4 lanes per texel column
+    int j = ((t16 + 128) >> 8) >> 8;
+    unsigned wy = static_cast<unsigned>(((t16 + 128) >> 8) & 255);
+    if (j < cy.lo) j = cy.lo, wy = 0;
+    else if (j >= cy.hi) j = cy.hi - 1, wy = 256;
+    const Color32* r0 = src.texels + static_cast<ptrdiff_t>(j) * src.width;
+    const Color32* r1 = r0 + src.width;
+    // The columns the row reads, and the one after each.
+    const int first = ((s16 + 128) >> 8) >> 8, last = ((s16 + (n - 1) * du16 + 128) >> 8) >> 8;
+    const int iMin = std::clamp(std::min(first, last), cx.lo, cx.hi);
+    const int iMax = std::clamp(std::max(first, last) + 1, cx.lo, cx.hi);
+    mixed.resize(static_cast<size_t>(iMax - iMin + 2) * 4);
+    const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
+    for (int i = iMin; i <= iMax; i += 2) {
+        const u16x8 column = (load2(r0 + i) * ay + load2(r1 + i) * by + 128) >> 8;
+        std::memcpy(mixed.data() + static_cast<size_t>(i - iMin) * 4, &column, sizeof column);
+    }
+    const uint16_t* base = mixed.data() - static_cast<ptrdiff_t>(iMin) * 4;
+    auto sample = [&](int s8) {
+        int i = s8 >> 8;
+        unsigned wx = static_cast<unsigned>(s8 & 255);
+        if (i < cx.lo) i = cx.lo, wx = 0;
+        else if (i >= cx.hi) i = cx.hi - 1, wx = 256;
+        u16x8 pair;  // columns i and i + 1
+        std::memcpy(&pair, base + static_cast<ptrdiff_t>(i) * 4, sizeof pair);
+        const u16x8 w = pair * weightsOf(wx);
+        return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
+    };
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    int k = 0;
+    for (; k + 2 <= n; k += 2, s16 += 2 * du16) {
+        u16x8 pair = __builtin_shufflevector(sample((s16 + 128) >> 8), sample((s16 + du16 + 128) >> 8), 0, 1, 2, 3, 8, 9,
+                                             10, 11);
+        if constexpr (Tinted) pair = tinted2(pair, t);
+        if constexpr (Blend == BlendMode::Replace) store2(out + k, pair);
+        else store2(out + k, blend2(pair, load2(out + k)));
+    }
+    if (k < n) {
+        const u16x8 a = sample((s16 + 128) >> 8);
         put<Blend, Tinted>(out[k], Color32{uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])}, tint);
     }
 }
@@ -431,7 +497,9 @@ template <BlendMode Blend, bool Tinted>
                 put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
             continue;
         }
-        if (wide) {
+        if (wide && dv16 == 0) {
+            putScaledRow<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide) {
             putFilteredRun<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {
             for (int x = c.x0; x < c.x1; ++x, s16 += du16, t16 += dv16)

@@ -161,12 +161,15 @@ TEST_F(RenderingTest, ScaledAndRotatedSpritesMapEveryPixelCentreToItsTexel) {
 // ((x + 0.5 - x0) / scale, (y + 0.5 - y0) / scale) in `rect`, the four
 // nearest texel centres weighed in doubles, the rectangle's edge repeated.
 void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, double x0, double y0, double scale,
-                   Color32 tint = {255, 255, 255, 255}) {
+                   Color32 tint = {255, 255, 255, 255}, double degrees = 0) {
+    const double cs = std::cos(degrees * 3.14159265358979323846 / 180), sn = std::sin(degrees * 3.14159265358979323846 / 180);
     const int rx = int(rect.x), ry = int(rect.y), rw = int(rect.width), rh = int(rect.height);
     auto texel = [&](int i, int j) { return texture.GetPixel(std::clamp(i, rx, rx + rw - 1), std::clamp(j, ry, ry + rh - 1)); };
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const double u = (x + 0.5 - x0) / scale + rx, v = (y + 0.5 - y0) / scale + ry;
+            // The pixel centre turned back about the pivot, then scaled to texels.
+            const double dx = x + 0.5 - x0, dy = y + 0.5 - y0;
+            const double u = (cs * dx + sn * dy) / scale + rx, v = (-sn * dx + cs * dy) / scale + ry;
             if (u < rx || u >= rx + rw || v < ry || v >= ry + rh) continue;
             const int i = int(std::floor(u - 0.5)), j = int(std::floor(v - 0.5));
             const double fx = u - 0.5 - i, fy = v - 0.5 - j;
@@ -182,7 +185,8 @@ void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, d
 
 TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
     // A round piece: clear corners, a soft edge, an opaque middle, as the
-    // renderer's skipping of clear and opaque runs must not notice.
+    // renderer's skipping of clear and opaque runs must not notice; moved
+    // between pixels, scaled, turned.
     auto piece = Texture2D::Create(24, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -195,23 +199,33 @@ TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
         Vector3 position;  // world units; 100 pixels each
         float scale;
         Color tint;
+        float degrees = 0;
+        bool opaque = false;  // the atlas's opaque half instead, whose edges show
     } cases[] = {
         {"between-pixels", {0.103f, 0.0725f, 0}, 1.0f, Color()},
         {"between-pixels-tinted", {0.2037f, 0.1311f, 0}, 1.0f, Color(0.5f, 1, 0.75f, 0.6f)},
         {"scaled", {0.04f, 0.04f, 0}, 2.5f, Color()},
         {"scaled-between-pixels-tinted", {0.0333f, 0.0417f, 0}, 1.37f, Color(1, 0.25f, 1, 1)},
+        {"turned", {0.30f, 0.06f, 0}, 1.0f, Color(), 30},
+        {"turned-scaled-tinted", {0.3013f, 0.0588f, 0}, 1.5f, Color(0.8f, 1, 1, 0.7f), 123},
+        {"opaque-turned", {0.3071f, 0.0913f, 0}, 1.2f, Color(), -20, true},
+        {"opaque-scaled", {0.0505f, 0.0444f, 0}, 1.7f, Color(), 0, true},
+        {"opaque-between-pixels", {0.1234f, 0.2345f, 0}, 1.0f, Color(), 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (auto& go : objects) Engine::DestroyImmediate(go);
         objects.clear();
-        auto renderer = sprite(c.name, {0, 0, 16, 16}, {0, 0}, c.position, {c.scale, c.scale, 1});
-        renderer->setSprite(Sprite::Create(piece, {0, 0, 24, 20}, {0, 0}));
+        auto renderer = sprite(c.name, {0, 0, 16, 16}, {0, 0}, c.position, {c.scale, c.scale, 1}, {0, 0, c.degrees});
+        const auto& texture = c.opaque ? atlas : piece;
+        const Rect shown = c.opaque ? Rect(0, 0, 16, 16) : Rect(0, 0, 24, 20);
+        renderer->setSprite(Sprite::Create(texture, shown, {0, 0}));
         renderer->setColor(c.tint);
         ReferenceImage expected(64, 48, kBackground);
-        paintFiltered(expected, *piece, {0, 0, 24, 20}, c.position.x * 100.0, c.position.y * 100.0, c.scale,
+        paintFiltered(expected, *texture, shown, c.position.x * 100.0, c.position.y * 100.0, c.scale,
                       Engine::Color32(uint8_t(std::lround(c.tint.r * 255)), uint8_t(std::lround(c.tint.g * 255)),
-                                      uint8_t(std::lround(c.tint.b * 255)), uint8_t(std::lround(c.tint.a * 255))));
+                                      uint8_t(std::lround(c.tint.b * 255)), uint8_t(std::lround(c.tint.a * 255))),
+                      c.degrees);
         auto diff = ComparePng(render(flatView()), expected.Png(), std::string("sprites-") + c.name, 2);
         EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels off by up to " << diff.largest << ", see " << diff.where;
     }

@@ -53,6 +53,15 @@ TEST_F(ImageUtilsTest, LoadImageDecodesPngAndJpeg) {
     EXPECT_NEAR(c.r, 40, 4);
     EXPECT_NEAR(c.g, 120, 4);
     EXPECT_NEAR(c.b, 200, 4);
+
+    // What was decoded crops and scales like any texture.
+    auto corner = ImageUtils::CutAndResizeImg(texture, Rect(1, 1, 2, 1), 0, 0);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->GetPixel(0, 0), Color32(100, 0, 7, 255));
+    EXPECT_EQ(corner->GetPixel(1, 0), Color32(200, 0, 7, 255));
+    auto small = ImageUtils::Resize(jpeg, 4, 2);
+    ASSERT_TRUE(small);
+    EXPECT_NEAR(small->GetPixel(3, 1).g, 120, 4);
     EXPECT_EQ(log.Count(VeskLogType::Error), 0);
 }
 

@@ -1,0 +1,5 @@
+vesk_sources(
+  ReleaseFileCheck.cpp
+  ReleaseManifest.cpp
+  ReleasePath.cpp
+)

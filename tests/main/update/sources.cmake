@@ -1,3 +1,8 @@
 vesk_tests(
   ReleaseManifestTest.cpp
+  ReleaseStoreTest.cpp
+  UpdaterTest.cpp
 )
+if(TARGET vesk_example_package)
+  vesk_tests(UpdateStartupTest.cpp)
+endif()

@@ -1,6 +1,7 @@
 vesk_tests(
   ReleaseManifestTest.cpp
   ReleaseStoreTest.cpp
+  UpdateKillTest.cpp
   UpdaterTest.cpp
 )
 if(TARGET vesk_example_package)

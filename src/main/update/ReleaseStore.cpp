@@ -332,6 +332,8 @@ bool ReleaseStore::applyReady(StartReport& report) {
             IOUtils::DeleteFile(StagedFile(path));
             return dropReady("its staged file " + *problem);
         }
+        // On the device before the journal that puts it in place.
+        if (!IOUtils::FlushFile(StagedFile(path))) cannot("cannot flush " + StagedFile(path));
     }
     // Backups of an earlier trial that MarkStarted could not delete.
     if (!IOUtils::DeleteDir(full(kBackup))) cannot("cannot clear " + full(kBackup));
@@ -377,8 +379,14 @@ bool ReleaseStore::MarkReady(const ReleaseManifest& manifest) {
     if (manifest.Release() <= InstalledRelease())
         return refuse(fmt::format("release {0} is installed", InstalledRelease()));
     if (IsRefused(manifest.Release())) return refuse("it was refused before");
-    for (const auto& res : CompareReleases(InstalledFiles(), manifest.FilesFor(platform_)).Changed)
-        if (auto problem = ReleaseFileProblem(StagedFile(*res->Name), *res)) return refuse("its staged file " + *problem);
+    // Sizes only: each file was checked whole as it was staged, and the apply
+    // checks every one again before it moves anything.
+    for (const auto& res : CompareReleases(InstalledFiles(), manifest.FilesFor(platform_)).Changed) {
+        const std::int64_t size = IOUtils::FileSize(StagedFile(*res->Name));
+        if (size < 0) return refuse("its staged file '" + *res->Name + "' is missing");
+        if (size != res->Size)
+            return refuse(fmt::format("its staged file '{0}' has {1} bytes instead of {2}", *res->Name, size, res->Size));
+    }
     IOUtils::CreateDir(full(kUpdate));
     if (!IOUtils::WriteTextFile(full(kReadyFile), manifest.Text(), false)) return refuse("cannot write " + full(kReadyFile));
     return true;

@@ -101,7 +101,8 @@ public:
     std::string PartFile(std::string_view id) const;
     /// Marks the staged release `manifest` ready for the next start; false
     /// (logged) when it is not newer than the installed one, was refused, or
-    /// a changed file of this platform is not staged whole.
+    /// a changed file of this platform is not staged with its size (files
+    /// are checked whole as they are staged, and again by the apply).
     bool MarkReady(const ReleaseManifest& manifest);
     /// The release marked ready, or none.
     std::optional<ReleaseManifest> ReadyRelease();

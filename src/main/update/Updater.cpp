@@ -251,6 +251,9 @@ bool Updater::startFile() {
 }
 
 void Updater::download() {
+    // A file that ended is followed by the next at once, not a frame later.
+    if (request_ && request_->isDone()) finishFile();
+    if (status_.phase != UpdatePhase::Downloading) return;
     if (!request_) {
         while (next_ < queue_.size() && !startFile()) {
         }
@@ -260,13 +263,9 @@ void Updater::download() {
             return;
         }
     }
-    if (!request_->isDone()) {
-        watchStall();
-        const auto onDisk = IOUtils::FileSize(request_->downloadFile());
-        status_.bytesDone = stagedBytes_ + std::max<std::int64_t>(0, onDisk);
-        return;
-    }
-    finishFile();
+    watchStall();
+    const auto onDisk = IOUtils::FileSize(request_->downloadFile());
+    status_.bytesDone = stagedBytes_ + std::max<std::int64_t>(0, onDisk);
 }
 
 void Updater::finishFile() {
@@ -278,7 +277,7 @@ void Updater::finishFile() {
     endRequest();
     ++tries_;
     if (result == Engine::WebRequestResult::Success) {
-        IOUtils::FlushFile(part);
+        // Not flushed here: the apply flushes what it puts in place, and checks it first.
         if (stageIfWhole(entry, part)) return;
         const auto problem = ReleaseFileProblem(part, entry).value_or("it cannot be staged");
         IOUtils::DeleteFile(part);  // never resumed: its bytes are not the release's

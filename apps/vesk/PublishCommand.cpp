@@ -40,8 +40,8 @@ constexpr const char* kUsage =
     "  --key FILE   the module signing key (PEM); default: the file named by\n"
     "               the environment variable VESK_MODULE_SIGNING_KEY\n"
     "\n"
-    "<out-folder> must be new or empty. Code modules (dlls/*/*.dll.bytes) must\n"
-    "be signed with the same key, since clients refuse any other.\n";
+    "<out-folder> must be new or empty. Signed code modules in dlls/ must be\n"
+    "signed with the same key, since clients refuse any other.\n";
 
 int usageError(std::ostream& err, const std::string& message) {
     err << "vesk publish: " << message << "\n" << kUsage;
@@ -60,8 +60,11 @@ std::optional<int> parseVersion(const std::string& text) {
     return value >= 1 ? std::optional<int>(value) : std::nullopt;
 }
 
-bool isCodeModule(std::string_view path) {
-    return path.starts_with("dlls/") && path.ends_with(".dll.bytes");
+// Signed code modules begin with the signed module's magic; the host
+// modules' metadata files beside them in dlls/ are plain text.
+bool isSignedModule(std::span<const uint8_t> bytes) {
+    const auto magic = ::Runtime::kSignedModuleMagic;
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
 } // namespace
@@ -132,18 +135,22 @@ int RunPublishCommand(Args args, std::ostream& out, std::ostream& err) {
     std::int64_t bytes = 0;
     for (const std::string& path : paths) {
         const std::string from = (source / path).string();
-        if (isCodeModule(path)) {
+        if (path.starts_with("dlls/")) {
             const auto module = IOUtils::ReadFile(from);
-            if (!module || !::Runtime::OpenSignedModule(*module, key->publicKey(), error))
-                return failure(err, "the code module '" + path + "' is not signed with this key (" +
-                                        (module ? error : "it cannot be read") + "): sign it with 'vesk module sign'");
+            if (!module) return failure(err, "cannot read '" + from + "'");
+            if (isSignedModule(*module) && !::Runtime::OpenSignedModule(*module, key->publicKey(), error))
+                return failure(err, "the code module '" + path + "' would be refused by clients that trust this key (" +
+                                        error + "): sign it with this key ('vesk module sign')");
         }
         auto res = std::make_shared<Data::ResInfo>(Data::ResInfo::FromFile(from));
         res->Name = path;
         bytes += res->Size;
-        if (!IOUtils::CopyFile(from, (target / path).string(), false)) return failure(err, "cannot write '" + (target / path).string() + "'");
         files.Add(std::move(res));
     }
+    // Every check is done before the first file is written.
+    for (const std::string& path : paths)
+        if (!IOUtils::CopyFile((source / path).string(), (target / path).string(), false))
+            return failure(err, "cannot write '" + (target / path).string() + "'");
     std::string text;
     try {
         text = ReleaseManifest::Sign(*version, files, *key);

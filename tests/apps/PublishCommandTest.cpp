@@ -84,12 +84,13 @@ TEST_F(PublishCommand, CodeModulesMustBeSignedWithTheReleaseKey) {
     put("pkg/dlls/android/Assembly-Update.dll.bytes", std::string(foreign.begin(), foreign.end()));
     const Result refused = run({"pkg", "out", "--version", "2", "--key", "key.pem"});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_THAT(refused.err, StartsWith("vesk publish: the code module 'dlls/android/Assembly-Update.dll.bytes' is "
-                                        "not signed with this key ("));
-    EXPECT_FALSE(fs::exists(at("out/release.manifest")));
+    EXPECT_THAT(refused.err, StartsWith("vesk publish: the code module 'dlls/android/Assembly-Update.dll.bytes' would be "
+                                        "refused by clients that trust this key ("));
+    EXPECT_FALSE(fs::exists(at("out"))) << "nothing is written before every file is checked";
 
     const auto own = ::Runtime::SignModule(bytes, key_);
     put("pkg/dlls/android/Assembly-Update.dll.bytes", std::string(own.begin(), own.end()));
+    put("pkg/dlls/android/VeskClient.dll.bytes", "the metadata text of a host module, not a signed module");
     const Result published = run({"pkg", "out2", "--version", "2", "--key", "key.pem"});
     EXPECT_EQ(published.code, 0) << published.err;
 }

@@ -67,6 +67,9 @@ void writeJson(const std::string& path, const nlohmann::json& json) {
     if (!IOUtils::WriteTextFile(path, json.dump(), false)) cannot("cannot write " + path);
 }
 
+/// "1 file", "2 files".
+std::string files(std::size_t n) { return fmt::format("{0} file{1}", n, n == 1 ? "" : "s"); }
+
 std::string releaseName(const std::optional<ReleaseManifest>& manifest) {
     return manifest ? "release " + std::to_string(manifest->Release()) : "the package's release";
 }
@@ -112,8 +115,10 @@ const ReleaseState& ReleaseStore::state() {
     if (read) {
         state_ = std::move(read);
     } else {
-        // Written atomically, so only damage makes it unreadable: run what the package holds.
-        Log::Error("Update: " + path + " is refused (" + error + "); the package's release is assumed");
+        // Written atomically, so only damage makes it unreadable; BeginStart
+        // goes back to what the package holds.
+        Log::Error("Update: " + path + " is refused (" + error + ")");
+        stateDamaged_ = true;
     }
     return *state_;
 }
@@ -241,7 +246,21 @@ StartReport ReleaseStore::BeginStart() {
     StartReport report;
     state_.reset();
     installedRead_ = false;
+    stateDamaged_ = false;
     report.recovered = recover();
+    const bool installed = state().installed.has_value();  // reads the state, and learns of damage
+    if (stateDamaged_ || installed) {
+        // The data folder's files override the package's: they go when their
+        // release cannot be read, or when a newer package (an app update)
+        // brought its own release.
+        if (stateDamaged_)
+            resetToPackage("the state of the installed release cannot be read");
+        else if (!InstalledManifest())
+            resetToPackage("the installed release's manifest is refused");
+        else if (packaged_ && packaged_->Release() >= InstalledRelease())
+            resetToPackage(fmt::format("the package holds release {0}, which is not older than the installed release {1}",
+                                       packaged_->Release(), InstalledRelease()));
+    }
     if (state().trial && state().attempts > 0)
         rollBack(fmt::format("release {0} did not finish starting", InstalledRelease()), &report);
     report.applied = applyReady(report);
@@ -310,6 +329,28 @@ void ReleaseStore::rollBack(const std::string& reason, StartReport* report) {
     if (report) report->rolledBack = RefusedRelease{release, reason};
 }
 
+void ReleaseStore::resetToPackage(const std::string& why) {
+    const ReleaseState& s = state();
+    std::set<std::string> paths;
+    const auto addFiles = [&](const std::optional<ReleaseManifest>& manifest) {
+        if (!manifest) return;
+        const Data::ResInfoSet files = manifest->FilesFor(platform_);
+        for (const auto& [path, res] : files.ResMap()) paths.insert(path);
+    };
+    addFiles(packaged_);
+    addFiles(InstalledManifest());
+    for (const TouchedFile& file : s.touched) paths.insert(file.path);
+    ReleaseJournal journal;
+    journal.kind = "rollback";
+    journal.release = packaged_ ? packaged_->Release() : 0;
+    for (const std::string& path : paths) journal.steps.push_back({path, std::nullopt, std::nullopt});
+    journal.after.refused = s.refused;
+    journal.cleanup = {kBackup, kStaging, kParts, kReadyFile};
+    Log::Warn(fmt::format("Update: {0}; the package's release {1} runs, and the installed files are removed", why,
+                          journal.release));
+    begin(journal);
+}
+
 bool ReleaseStore::applyReady(StartReport& report) {
     (void)report;
     auto ready = ReadyRelease();
@@ -348,8 +389,10 @@ bool ReleaseStore::applyReady(StartReport& report) {
         journal.steps.push_back({path, kStaging + "/" + path, backup});
         journal.after.touched.push_back({path, backup.has_value()});
     }
+    std::size_t removed = 0;
     for (const std::string& path : changes.Removed) {
         if (!isFile(full(path))) continue;  // a file of the package, which stays
+        ++removed;
         journal.steps.push_back({path, std::nullopt, kBackup + "/" + path});
         journal.after.touched.push_back({path, true});
     }
@@ -359,8 +402,8 @@ bool ReleaseStore::applyReady(StartReport& report) {
     journal.after.attempts = 0;
     journal.after.refused = s.refused;
     journal.cleanup = {kStaging, kParts, kReadyFile};
-    Log::Info(fmt::format("Update: applying release {0} over {1}: {2} files placed, {3} removed", ready->Release(),
-                          releaseName(InstalledManifest()), changes.Changed.size(), changes.Removed.size()));
+    Log::Info(fmt::format("Update: applying release {0} over {1}: {2} placed, {3} removed", ready->Release(),
+                          releaseName(InstalledManifest()), files(journal.steps.size() - removed), removed));
     begin(journal);
     return true;
 }

@@ -79,9 +79,10 @@ public:
 
     // Starts.
 
-    /// Finishes an interrupted change, rolls back a release on trial whose
-    /// earlier start did not end in MarkStarted, applies a ready release, and
-    /// counts this start. Throws std::runtime_error when the data folder
+    /// Finishes an interrupted change, goes back to the package's release
+    /// when the installed one cannot be read or the package's is as new (an
+    /// app update), rolls back a release on trial whose earlier start did
+    /// not end in MarkStarted, applies a ready release, and counts this start. Throws std::runtime_error when the data folder
     /// cannot be changed: no start may run on a half-made change.
     StartReport BeginStart();
     /// Ends the trial of the installed release: it is the last good one from
@@ -126,6 +127,7 @@ private:
     void run(const ReleaseJournal& journal);
     void runStep(const JournalStep& step);
     bool applyReady(StartReport& report);
+    void resetToPackage(const std::string& why);
     void rollBack(const std::string& reason, StartReport* report);
 
     std::string data_;
@@ -135,6 +137,7 @@ private:
     std::optional<ReleaseState> state_;               // as last read or written
     std::optional<ReleaseManifest> installed_;        // of state_
     bool installedRead_ = false;
+    bool stateDamaged_ = false;                       // state.json could not be read
 };
 
 namespace detail {

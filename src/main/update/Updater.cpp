@@ -10,6 +10,7 @@
 #include "lite/log/Log.h"
 #include "main/bootstrap/FileManager.h"
 #include "main/update/ReleaseFileCheck.h"
+#include "main/update/ReleasePath.h"
 
 namespace Tech::Vesk::Update {
 
@@ -36,6 +37,9 @@ std::string urlPath(std::string_view path) {
     }
     return out;
 }
+
+/// "1 file", "2 files".
+std::string files(std::size_t n) { return fmt::format("{0} file{1}", n, n == 1 ? "" : "s"); }
 
 std::string trimmed(std::string text) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -73,6 +77,10 @@ std::unique_ptr<Updater> Updater::OfThisRun() {
     UpdaterSettings settings;
     settings.serverUrl = trimmed(Bootstrap::FileManager::Instance()->ReadAllText(kServerFile));
     return std::make_unique<Updater>(ReleaseStore::OfThisRun(), std::move(settings));
+}
+
+std::string Updater::serverManifestFile() const {
+    return store_.DataFolder() + std::string(UpdateFolder) + "/server.manifest";
 }
 
 void Updater::endRequest() {
@@ -148,7 +156,10 @@ void Updater::check() {
             return;
         }
         say(fmt::format("checking {0} for a release newer than {1}", settings_.serverUrl, status_.installedRelease));
+        // Into a file, so what a server sends is bounded before it is held.
+        IOUtils::CreateDir(store_.DataFolder() + std::string(UpdateFolder));
         request_ = Engine::WebRequest::Get(settings_.serverUrl + "/" + std::string(ReleaseManifest::FileName));
+        request_->SetDownloadFile(serverManifestFile(), false);
         request_->SendWebRequest();
         lastBytes_ = 0;
         lastProgress_ = Clock::now();
@@ -156,7 +167,11 @@ void Updater::check() {
     }
     if (!request_->isDone()) {
         // A manifest is small; a server that sends more is not one of ours.
-        if (request_->downloadedBytes() > ReleaseManifest::MaxBytes) request_->Abort();
+        if (request_->downloadedBytes() > ReleaseManifest::MaxBytes) {
+            IOUtils::DeleteFile(serverManifestFile());
+            fail("the server's release is refused: the release manifest is larger than 16 MiB", false);
+            return;
+        }
         watchStall();
         return;
     }
@@ -165,10 +180,16 @@ void Updater::check() {
         fail(fmt::format("the update server cannot be reached ({0})", why), true);
         return;
     }
-    const std::string text = request_->text();
     endRequest();
+    const std::string file = serverManifestFile();
+    const std::int64_t size = IOUtils::FileSize(file);
+    const auto text = size >= 0 && size <= static_cast<std::int64_t>(ReleaseManifest::MaxBytes)
+                          ? IOUtils::ReadTextFile(file, false)
+                          : std::nullopt;
+    IOUtils::DeleteFile(file);
     std::string error;
-    server_ = ReleaseManifest::Open(text, store_.Trusted(), error);
+    server_ = text ? ReleaseManifest::Open(*text, store_.Trusted(), error) : std::nullopt;
+    if (!text) error = "the release manifest is larger than 16 MiB or cannot be read";
     if (!server_) {
         fail("the server's release is refused: " + error, false);
         return;
@@ -210,9 +231,8 @@ void Updater::planDownloads() {
     next_ = 0;
     tries_ = 0;
     status_.phase = UpdatePhase::Downloading;
-    say(fmt::format("release {0} changes {1} files ({2} bytes) of release {3}; {4} files to download",
-                    server_->Release(), status_.filesTotal, status_.bytesTotal, status_.installedRelease,
-                    queue_.size()));
+    say(fmt::format("release {0} changes {1} ({2} bytes) of release {3}; {4} to download", server_->Release(),
+                    files(status_.filesTotal), status_.bytesTotal, status_.installedRelease, files(queue_.size())));
 }
 
 // ---- downloading ------------------------------------------------------------
@@ -226,8 +246,8 @@ bool Updater::stageIfWhole(const Data::ResInfo& entry, const std::string& part) 
     status_.bytesDone = stagedBytes_;
     ++next_;
     tries_ = 0;
-    say(fmt::format("downloaded '{0}' ({1} of {2} files, {3} of {4} bytes)", *entry.Name, status_.filesDone,
-                    status_.filesTotal, status_.bytesDone, status_.bytesTotal));
+    say(fmt::format("downloaded '{0}' ({1} of {2}, {3} of {4} bytes)", *entry.Name, status_.filesDone,
+                    files(status_.filesTotal), status_.bytesDone, status_.bytesTotal));
     return true;
 }
 
@@ -259,7 +279,7 @@ void Updater::download() {
         }
         if (next_ >= queue_.size()) {
             status_.phase = UpdatePhase::Applying;
-            say(fmt::format("checking the {0} files of release {1}", status_.filesTotal, server_->Release()));
+            say(fmt::format("checking {0} of release {1}", files(status_.filesTotal), server_->Release()));
             return;
         }
     }
@@ -305,8 +325,8 @@ void Updater::apply() {
     status_.phase = UpdatePhase::Done;
     status_.readyForNextStart = true;
     status_.bytesDone = status_.bytesTotal;
-    say(fmt::format("release {0} is ready and starts next time ({1} files, {2} bytes downloaded)", server_->Release(),
-                    status_.filesTotal, status_.bytesTotal));
+    say(fmt::format("release {0} is ready and starts next time ({1}, {2} bytes downloaded)", server_->Release(),
+                    files(status_.filesTotal), status_.bytesTotal));
 }
 
 } // namespace Tech::Vesk::Update

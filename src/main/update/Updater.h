@@ -103,6 +103,7 @@ private:
     void fail(std::string text, bool retry);
     void say(std::string text);
     void endRequest();
+    std::string serverManifestFile() const;
 
     ReleaseStore store_;
     UpdaterSettings settings_;

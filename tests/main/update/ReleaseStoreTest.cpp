@@ -214,6 +214,38 @@ TEST_F(ReleaseStoreTest, CleaningStagingKeepsOnlyWhatTheNextReleaseNeeds) {
     EXPECT_FALSE(s.ReadyRelease()) << "the ready mark of another release goes";
 }
 
+TEST_F(ReleaseStoreTest, NewerPackageReplacesTheInstalledReleaseWhole) {
+    stage(2, release2());
+    {
+        auto s = store();
+        s.BeginStart();
+        s.MarkStarted();
+    }
+    // An app update brings release 3 in its package.
+    fs::remove_all(package());
+    packaged_ = Testing::PublishRelease(package(), 3, release3(), key_);
+    Testing::LogCapture log;
+    auto s = store();
+    EXPECT_EQ(s.BeginStart().release, 3);
+    EXPECT_TRUE(s.InstalledFromPackage());
+    EXPECT_EQ(seen(release3()), android(release3()));
+    EXPECT_FALSE(fs::exists(data() / "dlls/android/Assembly-Update.dll.bytes"));
+    EXPECT_TRUE(log.Contains(VeskLogType::Warn, "Update: the package holds release 3, which is not older than the "
+                                                "installed release 2; the package's release 3 runs, and the installed "
+                                                "files are removed"));
+}
+
+TEST_F(ReleaseStoreTest, DamagedStateGoesBackToThePackageWhole) {
+    stage(2, release2());
+    store().BeginStart();
+    Testing::WriteFile(data() / "update/state.json", "{\"format\":\"vesk-release-state\"}");
+    Testing::LogCapture log;
+    auto s = store();
+    EXPECT_EQ(s.BeginStart().release, 1);
+    EXPECT_EQ(seen(kRelease1), android(kRelease1));
+    EXPECT_TRUE(log.ContainsPart(VeskLogType::Error, "update/state.json is refused ("));
+}
+
 TEST_F(ReleaseStoreTest, DamagedJournalStopsTheStart) {
     Testing::WriteFile(data() / "update/journal.json", "{\"format\":");
     EXPECT_THROW(store().BeginStart(), std::runtime_error);

@@ -60,7 +60,7 @@ TEST_F(UpdateStartupTest, NextStartRunsTheStagedReleaseAndMarksItStarted) {
     RunStartup(3);
     EXPECT_NE(updateView(), nullptr);
     // The engine driver logs the framework's lines into the engine log.
-    EXPECT_EQ(linesWith("Update: applying release 2 over release 1: 1 files placed, 0 removed").size(), 1u);
+    EXPECT_EQ(linesWith("Update: applying release 2 over release 1: 1 file placed, 0 removed").size(), 1u);
     EXPECT_EQ(linesWith("Update: release 2 started; it is the last good release").size(), 1u);
     auto s = store();
     EXPECT_EQ(s.InstalledRelease(), 2);

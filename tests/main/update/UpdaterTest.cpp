@@ -240,6 +240,16 @@ TEST_F(UpdaterTest, TamperedManifestIsRefused) {
     EXPECT_EQ(serverLines().size(), 1u) << "nothing is downloaded for it";
 }
 
+TEST_F(UpdaterTest, ManifestLargerThanAnyReleaseIsRefusedBeforeItIsRead) {
+    Testing::WriteFile(serverRoot() / "release.manifest", std::string(ReleaseManifest::MaxBytes + 1, 'x'));
+    serve();
+    Updater updater(store(), settings(server_->BaseUrl()));
+    const UpdateStatus& status = runUntilSettled(updater);
+    ASSERT_EQ(status.phase, UpdatePhase::Failed);
+    EXPECT_THAT(status.text, StartsWith("the server's release is refused: the release manifest is larger than 16 MiB"));
+    EXPECT_FALSE(fs::exists(dataPath() / "update/server.manifest"));
+}
+
 TEST_F(UpdaterTest, PartialFileOfAnEarlierRunIsResumed) {
     const std::string code = release2().at("dlls/android/Assembly-Update.dll.bytes");
     const auto manifest = Testing::OpenRelease(*Testing::ReadFile(serverRoot() / "release.manifest"), key_.publicKey());

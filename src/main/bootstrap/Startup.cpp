@@ -128,7 +128,8 @@ void Startup::LoadLocalData() {
         const auto files = FileManager::Instance();
         const std::string path = files->GetFullPath(LocalDataPath(UpdateAssembly));
         std::string text = std::string(e.what()) + " (read from " + path + ")";
-        if (path.starts_with(files->GetWriteablePath()))
+        // A release on trial is rolled back by Start; any other downloaded copy stays.
+        if (path.starts_with(files->GetWriteablePath()) && !Update::ReleaseStore::OfThisRun().OnTrial())
             text += "; this downloaded copy replaces the packaged module, which is not loaded in its place: "
                     "install a whole update, or delete the download to run the packaged game";
         throw ::Runtime::ModuleLoadError(text);

@@ -267,6 +267,7 @@ bool Updater::startFile() {
     lastBytes_ = 0;
     lastProgress_ = Clock::now();
     stalled_ = false;
+    oversized_ = false;
     return true;
 }
 
@@ -285,7 +286,12 @@ void Updater::download() {
     }
     watchStall();
     const auto onDisk = IOUtils::FileSize(request_->downloadFile());
-    status_.bytesDone = stagedBytes_ + std::max<std::int64_t>(0, onDisk);
+    // More than the manifest says is never the release's file: stopped before it fills the device.
+    if (onDisk > queue_[next_]->Size) {
+        oversized_ = true;
+        request_->Abort();
+    }
+    status_.bytesDone = stagedBytes_ + std::clamp<std::int64_t>(onDisk, 0, queue_[next_]->Size);
 }
 
 void Updater::finishFile() {
@@ -296,10 +302,11 @@ void Updater::finishFile() {
     const long code = request_->responseCode();
     endRequest();
     ++tries_;
-    if (result == Engine::WebRequestResult::Success) {
+    if (result == Engine::WebRequestResult::Success || oversized_) {
         // Not flushed here: the apply flushes what it puts in place, and checks it first.
         if (stageIfWhole(entry, part)) return;
-        const auto problem = ReleaseFileProblem(part, entry).value_or("it cannot be staged");
+        const auto problem = oversized_ ? fmt::format("'{0}' is larger than its {1} bytes", *entry.Name, entry.Size)
+                                        : ReleaseFileProblem(part, entry).value_or("it cannot be staged");
         IOUtils::DeleteFile(part);  // never resumed: its bytes are not the release's
         Log::Error(fmt::format("Update: the file '{0}' from the server is refused: {1} (try {2} of {3})", *entry.Name,
                                problem, tries_, settings_.triesPerFile));

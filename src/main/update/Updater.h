@@ -118,6 +118,7 @@ private:
     std::uint64_t lastBytes_ = 0;
     Clock::time_point lastProgress_{};
     bool stalled_ = false;
+    bool oversized_ = false;  // the file grew past its size and was stopped
     std::optional<Clock::time_point> retryAt_;
 };
 

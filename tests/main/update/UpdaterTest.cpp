@@ -227,6 +227,17 @@ TEST_F(UpdaterTest, TamperedFileIsRefusedAndNothingIsMadeReady) {
     EXPECT_EQ(updater.Status().phase, UpdatePhase::Failed) << "a refusal is not tried again by itself";
 }
 
+TEST_F(UpdaterTest, FileLargerThanItsEntryIsRefused) {
+    Testing::WriteFile(serverRoot() / "levels/level 2.csv", bytesOf('x', 3'000'000, 9));
+    serve();
+    Updater updater(store(), settings(server_->BaseUrl()));
+    const UpdateStatus& status = runUntilSettled(updater);
+    ASSERT_EQ(status.phase, UpdatePhase::Failed);
+    EXPECT_THAT(status.text, StartsWith("the file 'levels/level 2.csv' from the server is refused: "));
+    EXPECT_LE(status.bytesDone, status.bytesTotal);
+    EXPECT_FALSE(store().ReadyRelease());
+}
+
 TEST_F(UpdaterTest, TamperedManifestIsRefused) {
     auto text = *Testing::ReadFile(serverRoot() / "release.manifest");
     text.replace(text.find("\"release\":2"), 11, "\"release\":9");

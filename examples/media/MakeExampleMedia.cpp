@@ -1,12 +1,14 @@
 // Writes the images of the example package's bundles into a copy of their
 // source folders, so the tree holds no binary file:
-//   vesk_example_media font FOLDER             font.png, a 5x7 pixel font of digits, "%" and "."
+//   vesk_example_media font FOLDER FONT.ttf    font.png, a 5x7 pixel font of digits, "%" and ".";
+//                                              title.ttf, a copy of FONT.ttf (the texts' font)
 //   vesk_example_media ui_common_init FOLDER   panel.png, button.png
 //   vesk_example_media update FOLDER           background.png, progress.png, progress_frame.png
 #include <stb_image_write.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,14 @@ bool writeFont(const std::string& dir) {
     return std::fclose(table) == 0 && image;
 }
 
+// The texts' font comes from the system, never from the tree.
+bool copyFont(const std::string& dir, const std::string& font) {
+    std::error_code error;
+    std::filesystem::copy_file(font, dir + "title.ttf", std::filesystem::copy_options::overwrite_existing, error);
+    if (error) std::fprintf(stderr, "vesk_example_media: cannot copy the font '%s': %s\n", font.c_str(), error.message().c_str());
+    return !error;
+}
+
 bool writeCommonUi(const std::string& dir) {
     return writePng(dir + "panel.png", 64, 64,
                     [](int x, int y) {
@@ -78,27 +88,29 @@ bool writeUpdateScreen(const std::string& dir) {
                         return Rgba{static_cast<uint8_t>(20 + y / 4), static_cast<uint8_t>(30 + x / 6),
                                     static_cast<uint8_t>(90 + y / 3), 255};
                     }) &&
-           writePng(dir + "progress_frame.png", 264, 24,
+           writePng(dir + "progress_frame.png", 800, 64,
                     [](int x, int y) {
-                        const bool edge = x < 2 || y < 2 || x > 261 || y > 21;
+                        const bool edge = x < 3 || y < 3 || x > 796 || y > 60;
                         return edge ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 160};
                     }) &&
-           writePng(dir + "progress.png", 256, 16, [](int x, int) {
-               return Rgba{static_cast<uint8_t>(80 + x / 2), 220, 120, 255};
+           writePng(dir + "progress.png", 776, 44, [](int x, int) {
+               return Rgba{static_cast<uint8_t>(80 + x / 6), 220, 120, 255};
            });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: vesk_example_media font|ui_common_init|update FOLDER\n", stderr);
+    const std::string kind = argc > 1 ? argv[1] : "";
+    if (argc != (kind == "font" ? 4 : 3)) {
+        std::fputs("usage: vesk_example_media font FOLDER FONT.ttf\n"
+                   "       vesk_example_media ui_common_init|update|text_render FOLDER\n",
+                   stderr);
         return 2;
     }
-    const std::string kind = argv[1];
     const std::string dir = std::string(argv[2]) + "/";
     bool ok = false;
-    if (kind == "font") ok = writeFont(dir);
+    if (kind == "font") ok = writeFont(dir) && copyFont(dir, argv[3]);
     else if (kind == "ui_common_init") ok = writeCommonUi(dir);
     else if (kind == "update") ok = writeUpdateScreen(dir);
     else if (kind == "text_render") ok = true;  // texts only

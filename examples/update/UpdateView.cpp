@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Font.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "lite/log/Log.h"
@@ -20,17 +21,35 @@ void UpdateView::SetLoadedBundles(const Tech::Vesk::Bootstrap::LoadedBundles& bu
     Log::Info("UpdateView took the bundles " + names);
 }
 
-void UpdateView::Start() { Log::Info("UpdateView shows \"" + title_ + "\""); }
+void UpdateView::Start() {
+    Log::Info("UpdateView shows \"" + title_ + "\"");
+    // The bundles come in the start-up order: text-rendering, "font", ...
+    auto font = bundles_.size() > 1 && bundles_[1] ? bundles_[1]->LoadAsset<Engine::Font>("title") : nullptr;
+    if (!font) Log::Error("UpdateView finds no font \"title\" in the bundle \"font\", so it shows no text");
+    screen_ = std::make_unique<UpdateScreen>(gameObject(), title_, std::move(font));
+}
 
 void UpdateView::Update() {
     ++frames_;
     progress_ = std::min(1.0f, progress_ + Engine::Time::deltaTime() / kFillSeconds);
-    if (auto bar = gameObject() ? gameObject()->FindChild("ProgressBar") : nullptr) {
-        auto scale = bar->transform().localScale();
-        scale.x = progress_;
-        bar->transform().setLocalScale(scale);
-    }
+    if (screen_) screen_->Show(progress_);
     if (frames_ <= kLoggedFrames) Log::Info("UpdateView frame " + std::to_string(frames_));
+    if (progress_ >= 1.0f) startGame();
+}
+
+void UpdateView::startGame() {
+    if (gameStarted_) return;
+    gameStarted_ = true;
+    auto game = Engine::GameObject::Create("Game");
+    if (!game->AddComponent(kGameComponent)) {
+        Log::Error(std::string("UpdateView cannot start the game: no component type \"") + kGameComponent + "\"");
+        Engine::Destroy(game);
+        return;
+    }
+    Log::Info("UpdateView starts the game");
+    game->SendMessage("SetLoadedBundles", bundles_);
+    bundles_.clear();  // the game's from now on
+    Engine::Destroy(gameObject());
 }
 
 void UpdateView::OnDestroy() {

@@ -2,13 +2,16 @@
 // The update screen: the first thing the hot-update module shows. The
 // start-up sequence instantiates it from the "update" bundle and hands it
 // the four bundles it loaded ("SetLoadedBundles"); the screen owns them
-// from then on and lets them go when it is destroyed. For now it shows its
-// progress bar filling up.
+// from then on. It shows its progress (UpdateScreen) and, once the bar is
+// full, starts the game: a scene object "Game" with the component "PuzzleGame",
+// which it hands the bundles before it destroys itself.
 
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
 #include "main/bootstrap/Startup.h"
+#include "UpdateScreen.h"
 
 namespace Game {
 
@@ -28,6 +31,8 @@ public:
     int frames() const noexcept { return frames_; }
     /// 0..1, how full the progress bar is.
     float progress() const noexcept { return progress_; }
+    /// The component type the game starts with, on a scene object named "Game".
+    static constexpr const char* kGameComponent = "PuzzleGame";
 
 protected:
     void Start() override;
@@ -35,10 +40,14 @@ protected:
     void OnDestroy() override;
 
 private:
+    void startGame();
+
     std::string title_;
     Tech::Vesk::Bootstrap::LoadedBundles bundles_;
     int frames_ = 0;
     float progress_ = 0.0f;
+    std::unique_ptr<UpdateScreen> screen_;
+    bool gameStarted_ = false;
 };
 
 } // namespace Game

@@ -3,7 +3,9 @@
 // data file per value in the folder "puzzle" of the data folder: the best
 // score, the level to play next (its place in the level table), the levels
 // won and the chosen language. Values are written by the save queue's
-// worker; Flush waits for it.
+// worker; the game waits for it (Flush) at its checkpoints, the end of a
+// level and a change of language, so what the screen shows is what a crash
+// keeps, and a replay writes (and logs) its files at the same points.
 
 #include <cstdint>
 #include <memory>

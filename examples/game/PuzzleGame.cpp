@@ -55,6 +55,8 @@ constexpr float kLayoutHeight = 1920.0f;
 constexpr float kMinDrag = 0.4f;
 // The most the game waits for its save when it goes, milliseconds.
 constexpr std::int64_t kSaveWaitMS = 2000;
+// The most a checkpoint waits for the save queue, milliseconds: a few small files.
+constexpr std::int64_t kCheckpointWaitMS = 500;
 
 std::string cellText(Cell cell) { return "(" + std::to_string(cell.row) + "," + std::to_string(cell.col) + ")"; }
 
@@ -345,6 +347,7 @@ void PuzzleGame::endLevel() {
     Log::Info("PuzzleGame level " + std::to_string(level.id) + (won ? " won" : " lost") + " with " +
               std::to_string(play_->score()) + " points in " + std::to_string(used) + " moves (best " +
               std::to_string(save_->bestScore()) + ")");
+    GameSave::Flush(kCheckpointWaitMS);
     play(won ? "win" : "lose");
     report_->Send(level.id, play_->score(), used, won);
 }
@@ -416,6 +419,7 @@ void PuzzleGame::refreshTexts() {
 void PuzzleGame::toggleLanguage() {
     texts_.SetLanguage(texts_.OtherLanguageCode());
     save_->SetLanguage(texts_.LanguageCode());
+    GameSave::Flush(kCheckpointWaitMS);
     Log::Info("PuzzleGame speaks " + texts_.LanguageCode());
     refreshTexts();
 }

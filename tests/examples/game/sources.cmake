@@ -1,0 +1,1 @@
+vesk_tests(BoardTest.cpp LevelTest.cpp ReplayTest.cpp)

@@ -136,7 +136,8 @@ TEST_F(PuzzleGameTest, TheFullBarStartsTheGameWhichTakesOverTheBundles) {
     StartGame();
     const auto game = Engine::GameObject::Find("Game");
     ASSERT_NE(game, nullptr);
-    EXPECT_TRUE(std::any_of(game->components().begin(), game->components().end(),
+    const auto components = game->components();  // a copy of the list
+    EXPECT_TRUE(std::any_of(components.begin(), components.end(),
                             [](const auto& c) { return Engine::ComponentRegistry::NameOf(*c) == "PuzzleGame"; }));
     EXPECT_EQ(Engine::GameObject::Find("UpdateView"), nullptr) << "the update screen is gone";
     std::vector<std::string> bundles;

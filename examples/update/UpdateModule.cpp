@@ -1,5 +1,6 @@
 // The hot-update module "Assembly-Update": what it registers when the
 // runtime loads it.
+#include "PuzzleGame.h"
 #include "UpdateView.h"
 #include "client/core/ComponentTypes.h"
 #include "runtime/ModuleExport.h"
@@ -9,4 +10,6 @@ VESK_CODE_MODULE("Assembly-Update",
     Tech::Vesk::Client::RegisterComponentType<Game::UpdateView, Engine::Component>("UpdateView")
         .Field("title", &Game::UpdateView::title, &Game::UpdateView::setTitle)
         .Message("SetLoadedBundles", &Game::UpdateView::SetLoadedBundles);
+    Tech::Vesk::Client::RegisterComponentType<Game::PuzzleGame, Engine::Component>(Game::UpdateView::kGameComponent)
+        .Message("SetLoadedBundles", &Game::PuzzleGame::SetLoadedBundles);
 }

@@ -2,9 +2,10 @@
 // The update screen: the first thing the hot-update module shows. The
 // start-up sequence instantiates it from the "update" bundle and hands it
 // the four bundles it loaded ("SetLoadedBundles"); the screen owns them
-// from then on and lets them go when it is destroyed. It checks for an
-// update (Update::Updater, polled every frame) and fills its progress bar
-// with the bytes downloaded.
+// from then on. It checks for an update (Update::Updater, polled every
+// frame) and shows its progress (UpdateScreen); once the check is over, it
+// starts the game: a scene object "Game" with the component "PuzzleGame",
+// which it hands the bundles before it destroys itself.
 
 #include <memory>
 #include <string>
@@ -12,11 +13,15 @@
 #include "engine/Component.h"
 #include "main/bootstrap/Startup.h"
 #include "main/update/Updater.h"
+#include "UpdateScreen.h"
 
 namespace Game {
 
 class UpdateView final : public Engine::Component {
 public:
+    /// Seconds the progress bar takes to fill, at the fastest.
+    static constexpr float kFillSeconds = 1.0f;
+
     const std::string& title() const noexcept { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
 
@@ -38,6 +43,8 @@ public:
     void RetryUpdate() {
         if (updater_) updater_->Retry();
     }
+    /// The component type the game starts with, on a scene object named "Game".
+    static constexpr const char* kGameComponent = "PuzzleGame";
 
 protected:
     void Start() override;
@@ -45,11 +52,15 @@ protected:
     void OnDestroy() override;
 
 private:
+    void startGame();
+
     std::string title_;
     Tech::Vesk::Bootstrap::LoadedBundles bundles_;
     int frames_ = 0;
     float progress_ = 0.0f;
     std::unique_ptr<Tech::Vesk::Update::Updater> updater_;
+    std::unique_ptr<UpdateScreen> screen_;
+    bool gameStarted_ = false;
 };
 
 } // namespace Game

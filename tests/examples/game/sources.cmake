@@ -1,0 +1,1 @@
+vesk_tests(BoardTest.cpp LevelTest.cpp SwapCmdTest.cpp PuzzleGameTest.cpp ReplayTest.cpp)

@@ -21,7 +21,8 @@ packages=(
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
-  libstb-dev            # image decoding and encoding
+  libstb-dev            # image decoding and encoding, TrueType text
+  fonts-dejavu-core     # fonts for the text tests and the player's demo
   libsndfile1-dev       # audio decoding and WAV writing
   libcurl4-openssl-dev  # web requests
   libasio-dev           # TCP sockets (standalone Asio)

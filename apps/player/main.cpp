@@ -2,21 +2,26 @@
 // folder and a data folder, creates the first scene's start-up component
 // (which starts the framework and hands over to the game's code module) and
 // runs frames, with the engine log on the console. It can play recorded input
-// (docs/INPUT_SCRIPT.md) and record what the frames applied.
+// (docs/INPUT_SCRIPT.md), record what the frames applied, and write a picture
+// of the screen and the audio mix.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "DemoScene.h"
+#include "Screenshot.h"
 #include "client/core/VeskEngine.h"
 #include "client/input/InputEventDispatcher.h"
 #include "lite/log/Log.h"
 #include "engine/AudioMixer.h"
+#include "engine/Font.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
@@ -42,6 +47,12 @@ constexpr const char* kUsage =
     "                          at its frame: played again, it gives the same frames\n"
     "  --log-gestures          log every gesture the input event dispatcher sends\n"
     "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
+    "  --size WxH              screen size in pixels (default 1080x1920)\n"
+    "  --screenshot FILE.png   write what the screen shows (the cameras, the UI over them) to FILE.png\n"
+    "  --at FRAME              ... after frame FRAME (default the run's last frame)\n"
+    "  --demo                  show a small scene made in code (tiles, a moving piece, texts) instead of\n"
+    "                          the package's game\n"
+    "  --font FILE.ttf         the demo's font (default DejaVuSans.ttf from the usual font folders)\n"
     "  --help                  show this text\n";
 
 volatile std::sig_atomic_t g_quit = 0;
@@ -59,7 +70,28 @@ struct Options {
     std::string audioOut;
     std::string inputFile;
     std::string recordFile;
+    std::string screenshot;
+    int screenshotAt = 0;  // 0: the last frame
+    bool demo = false;
+    std::string font;
 };
+
+// "WxH" with both in 1..16384.
+bool parseSize(std::string_view text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + (c - '0');
+        }
+        out = n;
+        return n >= 1 && n <= 16384;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
 
 bool parsePlatform(std::string_view name, Engine::Platform& out) {
     if (name == "android") out = Engine::Platform::Android;
@@ -109,6 +141,29 @@ int parse(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "vesk-player: --audio-out needs a file name\n");
                 return 2;
             }
+        } else if (arg == "--size" && (v = value())) {
+            if (!parseSize(v, options.config.screenWidth, options.config.screenHeight)) {
+                std::fprintf(stderr, "vesk-player: --size needs WIDTHxHEIGHT in pixels, each 1..16384, not '%s'\n", v);
+                return 2;
+            }
+        } else if (arg == "--screenshot" && (v = value())) {
+            options.screenshot = v;
+            if (options.screenshot.empty()) {
+                std::fprintf(stderr, "vesk-player: --screenshot needs a file name\n");
+                return 2;
+            }
+        } else if (arg == "--at" && (v = value())) {
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (*end != '\0' || n < 1 || n > 100'000'000) {
+                std::fprintf(stderr, "vesk-player: --at needs a frame number of 1 or more, not '%s'\n", v);
+                return 2;
+            }
+            options.screenshotAt = static_cast<int>(n);
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--font" && (v = value())) {
+            options.font = v;
         } else if (arg == "--manual-clock" && (v = value())) {
             char* end = nullptr;
             float dt = std::strtof(v, &end);
@@ -135,6 +190,15 @@ int parse(int argc, char** argv, Options& options) {
     }
     if (options.realClock && options.manualDelta > 0.0f) {
         std::fprintf(stderr, "vesk-player: choose one of --manual-clock and --real-clock\n");
+        return 2;
+    }
+    if (options.screenshotAt > 0 && options.screenshot.empty()) {
+        std::fprintf(stderr, "vesk-player: --at names the frame of --screenshot FILE.png, which is missing\n");
+        return 2;
+    }
+    if (options.screenshotAt > 0 && options.framesGiven && options.frames > 0 && options.screenshotAt > options.frames) {
+        std::fprintf(stderr, "vesk-player: --at %d lies beyond the run's %d frames (--frames)\n", options.screenshotAt,
+                     options.frames);
         return 2;
     }
     // Recorded input replays exactly on the manual clock.
@@ -170,6 +234,29 @@ bool writeRecording(const std::string& file, const Engine::InputScript& recordin
     return false;
 }
 
+// The demo's font: --font, else DejaVu Sans from the usual font folders.
+std::filesystem::path demoFont(const Options& options) {
+    if (!options.font.empty()) return options.font;
+    auto found = Engine::Font::FindOSFont("DejaVuSans.ttf");
+    if (found.empty())
+        std::fprintf(stderr,
+                     "vesk-player: no DejaVuSans.ttf in the usual font folders, so the demo shows no text: install "
+                     "fonts-dejavu-core, pass --font FILE.ttf, or set VESK_FONT_DIR\n");
+    return found;
+}
+
+int takeScreenshot(const Options& options, int frame) {
+    std::string error;
+    if (!Tech::Vesk::PlayerApp::WriteScreenshot(options.screenshot, error)) {
+        std::fprintf(stderr, "vesk-player: cannot write the screenshot to '%s': %s\n", options.screenshot.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    std::printf("vesk-player: wrote the screen (%dx%d) after frame %d to %s\n", options.config.screenWidth,
+                options.config.screenHeight, frame, options.screenshot.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -200,9 +287,19 @@ int main(int argc, char** argv) {
         });
 
     Engine::Player& player = Engine::Player::Start(options.config);
-    // The start-up component starts the driver in release mode unless one runs already.
-    if (options.develop) Tech::Vesk::Client::VeskEngine::Start(true);
-    Engine::GameObject::Create("Startup")->AddComponent<Tech::Vesk::Bootstrap::Startup>();
+    if (options.demo) {
+        Tech::Vesk::Client::VeskEngine::Start(options.develop);
+        std::string error;
+        if (!Tech::Vesk::PlayerApp::BuildDemoScene(demoFont(options), error)) {
+            std::fprintf(stderr, "vesk-player: %s\n", error.c_str());
+            Engine::Player::Shutdown();
+            return 2;
+        }
+    } else {
+        // The start-up component starts the driver in release mode unless one runs already.
+        if (options.develop) Tech::Vesk::Client::VeskEngine::Start(true);
+        Engine::GameObject::Create("Startup")->AddComponent<Tech::Vesk::Bootstrap::Startup>();
+    }
     Engine::InputScript recording;
     if (!options.recordFile.empty())
         Engine::InputDevice::SetRecorder([&recording](unsigned frame, const Engine::DeviceEvent& event) {
@@ -215,16 +312,27 @@ int main(int argc, char** argv) {
     const bool untilPlayed = script && !options.framesGiven;
     int framesAfterInput = 0;
 
-    for (int frame = 0; untilPlayed || options.frames == 0 || frame < options.frames; ++frame) {
+    int frame = 0;
+    int status = 0;
+    bool shot = false;
+    while (untilPlayed || options.frames == 0 || frame < options.frames) {
         if (g_quit || player.quitRequested()) break;
         if (untilPlayed && !Engine::InputDevice::playing() && Engine::InputDevice::queuedEvents() == 0 &&
             framesAfterInput++ == 1)
             break;
         if (options.config.clock == Engine::ClockMode::Manual) player.Step(options.manualDelta);
         else player.Run(1);  // paced to the screen's refresh rate
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotAt) {
+            status = takeScreenshot(options, frame);
+            shot = true;
+        }
     }
+    // Without --at, or when the run ended before that frame: the last frame.
+    if (!options.screenshot.empty() && !shot) status = takeScreenshot(options, frame);
     Engine::Player::Shutdown();
     if (!options.recordFile.empty() && !writeRecording(options.recordFile, recording)) return 1;
+    if (status != 0) return status;
     if (recorder == 0) return 0;
     Engine::AudioMixer::RemoveOutput(recorder);
     std::string error;

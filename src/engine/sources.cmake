@@ -17,6 +17,8 @@ vesk_sources(
   EventSystem.cpp
   GameObject.cpp
   Graphic.cpp
+  GraphicRaycaster.cpp
+  Graphics.cpp
   Input.cpp
   InputScript.cpp
   Instantiate.cpp
@@ -31,6 +33,8 @@ vesk_sources(
   Player.cpp
   PlayerPrefs.cpp
   RectTransformUtility.cpp
+  RenderTexture.cpp
+  Rendering.cpp
   Routine.cpp
   SceneManager.cpp
   ServicePlugins.cpp
@@ -42,7 +46,11 @@ vesk_sources(
   TypeName.cpp
   WWWForm.cpp
   WebRequest.cpp
+  internal/AtomicFile.cpp
   internal/CurlTransfer.cpp
   internal/LocalRead.cpp
+  internal/Raster.cpp
+  internal/TextRaster.cpp
+  internal/UIPass.cpp
   internal/ZipReader.cpp
 )

@@ -1,6 +1,7 @@
 vesk_tests(
   BundleCommandTest.cpp
   CliTest.cpp
+  CommandLineTest.cpp
   ManifestCommandTest.cpp
   ModuleCommandTest.cpp
   PacketCommandTest.cpp

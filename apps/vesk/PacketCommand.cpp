@@ -16,6 +16,7 @@
 #include "CommandLine.h"
 #include "CommandList.h"
 #include "OneLine.h"
+#include "PacketText.h"
 #include "lite/data/ByteBuffer.h"
 #include "lite/data/GameDataPacket.h"
 #include "lite/data/utils/Base64.h"
@@ -63,22 +64,6 @@ std::optional<std::string> readFile(const std::string& filename) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-/// The bytes of one or more padded Base64 texts written one after another:
-/// each run of "=" ends a text.
-std::vector<std::uint8_t> decodeTexts(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('=', start);
-        if (end == std::string_view::npos) end = text.size();
-        else end = std::min(text.find_first_not_of('=', end), text.size());
-        const std::vector<std::uint8_t> part = Utils::Base64::Decode(text.substr(start, end - start));
-        bytes.insert(bytes.end(), part.begin(), part.end());
-        start = end;
-    }
-    return bytes;
 }
 
 std::string hexOf(const std::vector<std::uint8_t>& bytes) {
@@ -196,12 +181,10 @@ int decode(Args words, const DecodeOptions& o, const Io& io) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
 
     Decoded found;
-    if (const auto space = text.find(' '); space != std::string::npos) {
-        found.extra = text.substr(space + 1);
-        text.resize(space);
-    }
+    const PacketBody split = SplitPacketBody(text);
+    found.extra = split.extra;
     try {
-        cutPackets(decodeTexts(text), found);
+        cutPackets(DecodePacketText(split.packets), found);
     } catch (const std::invalid_argument&) {
         found.error = "the packet text is not valid Base64";
         found.stopped = true;

@@ -5,6 +5,7 @@ vesk_tests(
   ManifestCommandTest.cpp
   ModuleCommandTest.cpp
   PacketCommandTest.cpp
+  PacketTextTest.cpp
   PlayerTest.cpp
   SaveCommandTest.cpp
   ServeCommandTest.cpp

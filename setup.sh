@@ -21,6 +21,7 @@ packages=(
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
+  libcli11-dev          # command lines of the host programs
   libstb-dev            # image decoding and encoding, TrueType text
   fonts-dejavu-core     # fonts for the text tests and the player's demo
   libsndfile1-dev       # audio decoding and WAV writing

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleBuilder.h"
 #include "engine/Debug.h"
@@ -20,8 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace Tech::Vesk::Cli {
-
-int RunBundleCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -50,16 +49,6 @@ constexpr const char* kUsage =
     "         The bundle is named after <out> without its extension unless\n"
     "         --name or bundle.json names it; --deps adds dependencies.\n"
     "  list   prints the name, flags, dependencies and assets of a bundle.\n";
-
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk bundle: " << message << "\n" << kUsage;
-    return 2;
-}
-
-int failure(std::ostream& err, const std::string& message) {
-    err << "vesk bundle: " << message << "\n";
-    return 1;
-}
 
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
@@ -125,59 +114,45 @@ bool applySettings(const json& settings, Engine::BundleAsset& asset, std::string
     return true;
 }
 
-int build(Args args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> positional;
+struct BuildOptions {
     std::optional<std::string> name;
-    std::vector<std::string> deps;
+    std::vector<std::string> deps;  // each --deps value, a comma-separated list
     bool streamed = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--name" || a == "--deps") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return usageError(err, a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--name") {
-                name = v;
-            } else {
-                for (std::size_t start = 0; start <= v.size();) {
-                    const std::size_t comma = std::min(v.find(',', start), v.size());
-                    if (comma > start) deps.push_back(v.substr(start, comma - start));
-                    start = comma + 1;
-                }
-            }
-        } else if (a == "--streamed-scenes") {
-            streamed = true;
-        } else if (a.starts_with("--")) {
-            return usageError(err, "unknown option '" + a + "'");
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 2) return usageError(err, "build needs a folder and an output file");
-    const fs::path folder = positional[0];
-    const fs::path output = positional[1];
+};
+
+int build(Args paths, const BuildOptions& o, const Io& io) {
+    if (paths.size() != 2) return io.BadUsage("build needs a folder and an output file");
+    const fs::path folder = paths[0];
+    const fs::path output = paths[1];
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return failure(err, "cannot find folder '" + folder.string() + "'");
+    if (!fs::is_directory(folder, ec)) return io.Failed("cannot find folder '" + folder.string() + "'");
 
     json config = json::object();
     if (fs::is_regular_file(folder / kConfigFile, ec)) {
         auto bytes = readFile(folder / kConfigFile);
-        if (!bytes) return failure(err, "cannot read " + std::string(kConfigFile));
+        if (!bytes) return io.Failed("cannot read " + std::string(kConfigFile));
         config = json::parse(bytes->begin(), bytes->end(), nullptr, false);
-        if (!config.is_object()) return failure(err, std::string(kConfigFile) + ": not a JSON object");
+        if (!config.is_object()) return io.Failed(std::string(kConfigFile) + ": not a JSON object");
     }
     auto configText = [&](const char* key) -> std::optional<std::string> {
         auto it = config.find(key);
         return it != config.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
     };
-    std::string bundleName = name.value_or(configText("name").value_or(output.stem().string()));
-    if (bundleName.empty()) return usageError(err, "the bundle needs a name (--name)");
+    std::string bundleName = o.name.value_or(configText("name").value_or(output.stem().string()));
+    if (bundleName.empty()) return io.BadUsage("the bundle needs a name (--name)");
+    bool streamed = o.streamed;
     if (auto it = config.find("streamedScenes"); it != config.end() && it->is_boolean()) streamed = streamed || it->get<bool>();
     Engine::AssetBundleBuilder builder(bundleName);
     builder.SetStreamedScenes(streamed);
     if (auto it = config.find("dependencies"); it != config.end() && it->is_array())
         for (const auto& d : *it)
             if (d.is_string()) builder.AddDependency(d.get<std::string>());
-    for (auto& d : deps) builder.AddDependency(d);
+    for (const std::string& list : o.deps)
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start) builder.AddDependency(list.substr(start, comma - start));
+            start = comma + 1;
+        }
     const json settings = config.contains("assets") && config["assets"].is_object() ? config["assets"] : json::object();
 
     std::vector<fs::path> files;
@@ -190,7 +165,7 @@ int build(Args args, std::ostream& out, std::ostream& err) {
         }
         if (it->is_regular_file(ec)) files.push_back(it->path());
     }
-    if (ec) return failure(err, "cannot list folder '" + folder.string() + "': " + ec.message());
+    if (ec) return io.Failed("cannot list folder '" + folder.string() + "': " + ec.message());
     std::sort(files.begin(), files.end());
 
     std::size_t done = 0;
@@ -198,24 +173,24 @@ int build(Args args, std::ostream& out, std::ostream& err) {
         const std::string relative = file.lexically_relative(folder).generic_string();
         if (relative == kConfigFile) continue;
         auto bytes = readFile(file);
-        if (!bytes) return failure(err, relative + ": cannot read the file");
+        if (!bytes) return io.Failed(relative + ": cannot read the file");
         auto [type, assetName] = typeAndName(file);
         Engine::BundleAsset asset{assetName, type, relative, std::move(*bytes), {}, {}, {}};
         std::string error;
         if (auto s = settings.find(relative); s != settings.end() && !applySettings(*s, asset, error))
-            return failure(err, relative + ": " + error);
-        if (!builder.Add(std::move(asset), error)) return failure(err, relative + ": " + error);
-        if (++done % kProgressStep == 0) err << "vesk bundle: packed " << done << " of " << files.size() << " files\n";
+            return io.Failed(relative + ": " + error);
+        if (!builder.Add(std::move(asset), error)) return io.Failed(relative + ": " + error);
+        if (++done % kProgressStep == 0) io.err << io.command.prefix << "packed " << done << " of " << files.size() << " files\n";
     }
     std::string error;
-    if (!builder.Write(output, error)) return failure(err, "cannot write the bundle: " + error);
-    out << "wrote the bundle " << builder.name() << " (" << builder.size() << " assets) to " << output.string()
+    if (!builder.Write(output, error)) return io.Failed("cannot write the bundle: " + error);
+    io.out << "wrote the bundle " << builder.name() << " (" << builder.size() << " assets) to " << output.string()
         << " and " << output.string() << ".manifest\n";
-    return 0;
+    return kDone;
 }
 
-int list(Args args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return usageError(err, "list needs one bundle file");
+int list(Args files, const Io& io) {
+    if (files.size() != 1) return io.BadUsage("list needs one bundle file");
     // The engine reports why a bundle is refused on its log.
     const bool echo = Engine::Debug::consoleEcho();
     Engine::Debug::setConsoleEcho(false);
@@ -223,47 +198,44 @@ int list(Args args, std::ostream& out, std::ostream& err) {
     const int sink = Engine::Debug::AddSink([&](Engine::LogSeverity severity, std::string_view text) {
         if (severity != Engine::LogSeverity::Info) problems.emplace_back(text);
     });
-    auto bundle = Engine::AssetBundle::LoadFromFile(args[0]);
+    auto bundle = Engine::AssetBundle::LoadFromFile(files[0]);
     Engine::Debug::RemoveSink(sink);
     Engine::Debug::setConsoleEcho(echo);
     if (!bundle) {
-        for (const auto& p : problems) err << "vesk bundle: " << p << "\n";
-        return 1;
+        for (const auto& p : problems) io.err << io.command.prefix << p << "\n";
+        return kFailed;
     }
-    out << "bundle          " << bundle->name() << "\n";
-    out << "streamed scenes " << (bundle->isStreamedSceneAssetBundle() ? "yes" : "no") << "\n";
-    out << "dependencies    ";
-    for (std::size_t i = 0; i < bundle->dependencies().size(); ++i) out << (i ? ", " : "") << bundle->dependencies()[i];
-    out << (bundle->dependencies().empty() ? "none\n" : "\n");
+    io.out << "bundle          " << bundle->name() << "\n";
+    io.out << "streamed scenes " << (bundle->isStreamedSceneAssetBundle() ? "yes" : "no") << "\n";
+    io.out << "dependencies    ";
+    for (std::size_t i = 0; i < bundle->dependencies().size(); ++i) io.out << (i ? ", " : "") << bundle->dependencies()[i];
+    io.out << (bundle->dependencies().empty() ? "none\n" : "\n");
     const auto assets = bundle->GetAllAssets();
-    out << "assets          " << assets.size() << "\n";
+    io.out << "assets          " << assets.size() << "\n";
     std::size_t typeWidth = 4, nameWidth = 4;
     for (const auto& a : assets) {
         typeWidth = std::max(typeWidth, a.type.size());
         nameWidth = std::max(nameWidth, a.name.size());
     }
     for (const auto& a : assets)
-        out << "  " << a.type << std::string(typeWidth - a.type.size() + 2, ' ') << a.name
+        io.out << "  " << a.type << std::string(typeWidth - a.type.size() + 2, ' ') << a.name
             << std::string(nameWidth - a.name.size() + 2, ' ') << a.entry << "\n";
     bundle->Unload(true);
-    return 0;
+    return kDone;
+}
+
+int run(CommandLine& line) {
+    BuildOptions b;
+    CLI::App& building = line.Action("build", [&](Args paths, const Io& io) { return build(paths, b, io); });
+    line.NotEmpty(building.add_option("--name", b.name));
+    line.NotEmpty(building.add_option("--deps", b.deps));
+    building.add_flag("--streamed-scenes", b.streamed);
+    line.Action("list", list);
+    return line.Run();
 }
 
 } // namespace
 
-/// `vesk bundle build|list ...`; 0 done, 1 failed, 2 bad usage.
-int RunBundleCommand(Args args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return usageError(err, "missing subcommand");
-    const bool help = args[0] == "help" || std::any_of(args.begin(), args.end(), [](const std::string& a) {
-                          return a == "--help" || a == "-h";
-                      });
-    if (help) {
-        out << kUsage;
-        return 0;
-    }
-    if (args[0] == "build") return build(args.subspan(1), out, err);
-    if (args[0] == "list") return list(args.subspan(1), out, err);
-    return usageError(err, "unknown subcommand '" + args[0] + "'");
-}
+const Command kBundleCommand{"bundle", "build an asset bundle from a folder, or list one", kUsage, "vesk bundle: ", run};
 
 } // namespace Tech::Vesk::Cli

@@ -1,22 +1,16 @@
 #include "Cli.h"
 
 #include <exception>
-#include <vector>
 
+#include "CommandLine.h"
 #include "CommandList.h"
+#include "OneLine.h"
 
 namespace Tech::Vesk::Cli {
 
-std::span<const Command> Commands() {
-    static const std::vector<Command> commands{
-        {"bundle", "build an asset bundle from a folder, or list one", RunBundleCommand},
-        {"manifest", "build a resource manifest of a folder, show one, or compare two", RunManifestCommand},
-        {"module", "make signing keys, sign and verify code modules, write host metadata", RunModuleCommand},
-        {"packet", "decode a Base64 packet body into its packets, or encode one", RunPacketCommand},
-        {"publish", "write a signed release of a package folder for the update server", RunPublishCommand},
-        {"save", "inspect, create and change a save archive, decode and encode it", RunSaveCommand},
-        {"serve", "a development game server on 127.0.0.1: packets, files, faults", RunServeCommand},
-    };
+std::span<const Command* const> Commands() {
+    static const Command* const commands[] = {&kBundleCommand, &kManifestCommand, &kModuleCommand, &kPacketCommand,
+                                              &kPublishCommand, &kSaveCommand,     &kServeCommand};
     return commands;
 }
 
@@ -24,7 +18,8 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: vesk <command> [arguments]\n\ncommands:\n";
-    for (const Command& c : Commands()) out << "  " << c.name << std::string(c.name.size() < 10 ? 10 - c.name.size() : 1, ' ') << c.summary << "\n";
+    for (const Command* c : Commands())
+        out << "  " << c->name << std::string(c->name.size() < 10 ? 10 - c->name.size() : 1, ' ') << c->summary << "\n";
     out << "\n'vesk <command> --help' tells more about one command.\n";
 }
 
@@ -33,24 +28,27 @@ void usage(std::ostream& out) {
 int Run(Args args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         usage(args.empty() ? err : out);
-        return args.empty() ? 2 : 0;
+        return args.empty() ? kBadUsage : kDone;
     }
-    for (const Command& c : Commands()) {
-        if (c.name != args[0]) continue;
-        // A command reports what it expects to fail; anything else still ends
-        // in a message and an exit code, never in an abort.
-        try {
-            return c.run(args.subspan(1), out, err);
-        } catch (const std::exception& e) {
-            err << "vesk " << c.name << ": unexpected failure: " << e.what() << "\n";
-        } catch (...) {
-            err << "vesk " << c.name << ": unexpected failure\n";
-        }
-        return 1;
-    }
-    err << "vesk: unknown command '" << args[0] << "'\n";
+    for (const Command* c : Commands())
+        if (c->name == args[0]) return Run(*c, args.subspan(1), out, err);
+    err << "vesk: unknown command '" << OneLine(args[0]) << "'\n";
     usage(err);
-    return 2;
+    return kBadUsage;
+}
+
+int Run(const Command& command, Args args, std::ostream& out, std::ostream& err) {
+    // A command reports what it expects to fail; anything else still ends in
+    // a message and an exit code, never in an abort.
+    try {
+        CommandLine line(command, args, out, err);
+        return command.run(line);
+    } catch (const std::exception& e) {
+        err << command.prefix << "unexpected failure: " << e.what() << "\n";
+    } catch (...) {
+        err << command.prefix << "unexpected failure\n";
+    }
+    return kFailed;
 }
 
 } // namespace Tech::Vesk::Cli

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DevServerHttp.h"
+#include "PacketText.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/ByteBuffer.h"
 #include "lite/data/GameDataPacket.h"
@@ -52,19 +53,10 @@ namespace {
 // Packet bodies
 // ---------------------------------------------------------------------------
 
-/// The packets of a packet text: one or more padded Base64 texts one after
-/// another (each run of "=" ends one). Throws std::invalid_argument for text
-/// that is not Base64.
+/// The packets of a packet text. Throws std::invalid_argument for text that
+/// is not Base64.
 std::vector<GameDataPacket> packetsOf(std::string_view text) {
-    Bytes bytes;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('=', start);
-        end = end == std::string_view::npos ? text.size() : std::min(text.find_first_not_of('=', end), text.size());
-        const Bytes part = Utils::Base64::Decode(text.substr(start, end - start));
-        bytes.insert(bytes.end(), part.begin(), part.end());
-        start = end;
-    }
+    const Bytes bytes = DecodePacketText(text);
     std::vector<GameDataPacket> packets;
     if (bytes.empty()) return packets;
     Data::ByteBuffer buffer(bytes);
@@ -83,16 +75,8 @@ std::string packetText(const std::vector<GameDataPacket>& packets, const std::op
     return text;
 }
 
-/// Splits a form-decoded packet body into its packet text and extra text.
-std::pair<std::string, std::optional<std::string>> splitBody(const std::string& body) {
-    const std::string text = Http::FormDecode(body);
-    const auto space = text.find(' ');
-    if (space == std::string::npos) return {text, std::nullopt};
-    return {text.substr(0, space), text.substr(space + 1)};
-}
-
 Http::Response echo(const Http::Request& request) {
-    const auto [text, extra] = splitBody(request.body);
+    const auto [text, extra] = SplitPacketBody(Http::FormDecode(request.body));
     try {
         return Http::Response::Text(200, packetText(packetsOf(text), extra));
     } catch (const std::invalid_argument&) {
@@ -101,7 +85,7 @@ Http::Response echo(const Http::Request& request) {
 }
 
 Http::Response jsonSample(const Http::Request& request) {
-    const auto [text, extra] = splitBody(request.body);
+    const auto [text, extra] = SplitPacketBody(Http::FormDecode(request.body));
     std::vector<GameDataPacket> packets;
     try {
         packets = packetsOf(text);

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "CommandLog.h"
 #include "OneLine.h"
 #include "lite/data/ResInfoSet.h"
@@ -28,8 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace Tech::Vesk::Cli {
-
-int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -53,16 +52,6 @@ constexpr const char* kUsage =
     "  show   lists the entries of a manifest in either form, one line each.\n"
     "  diff   lists the entries added, removed and changed (by id) from <old>\n"
     "         to <new> (either form), then a summary line.\n";
-
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk manifest: " << message << "\n" << kUsage;
-    return 2;
-}
-
-int failure(std::ostream& err, const std::string& message) {
-    err << "vesk manifest: " << message << "\n";
-    return 1;
-}
 
 bool isUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 
@@ -95,32 +84,20 @@ json builtJson(const ResInfo& res) {
     return entry;
 }
 
-int build(Args args, std::ostream& out, std::ostream& err) {
-    std::string folder;
-    std::string output;
+struct BuildOptions {
     std::vector<std::string> tags;
     bool text = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--tag" || a == "--out") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return usageError(err, a + " needs a value");
-            if (a == "--tag") tags.push_back(args[++i]);
-            else output = args[++i];
-        } else if (a == "--text") {
-            text = true;
-        } else if (a.starts_with("--")) {
-            return usageError(err, "unknown option '" + OneLine(a) + "'");
-        } else if (folder.empty()) {
-            folder = a;
-        } else {
-            return usageError(err, "more than one folder given");
-        }
-    }
-    if (folder.empty()) return usageError(err, "build needs a folder");
-    for (const std::string& tag : tags)
-        if (!isUtf8(tag)) return usageError(err, "the tag '" + OneLine(tag) + "' is not UTF-8");
+    std::optional<std::string> output;
+};
+
+int build(Args folders, const BuildOptions& o, const Io& io) {
+    if (folders.empty()) return io.BadUsage("build needs a folder");
+    if (folders.size() > 1) return io.BadUsage("more than one folder given");
+    const std::string& folder = folders[0];
+    for (const std::string& tag : o.tags)
+        if (!isUtf8(tag)) return io.BadUsage("the tag '" + OneLine(tag) + "' is not UTF-8");
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return failure(err, "cannot find folder '" + OneLine(folder) + "'");
+    if (!fs::is_directory(folder, ec)) return io.Failed("cannot find folder '" + OneLine(folder) + "'");
 
     // Every path the walk gives starts with the folder as given; what follows
     // is the key, taken once here rather than in every comparison of the sort.
@@ -133,39 +110,39 @@ int build(Args args, std::ostream& out, std::ostream& err) {
         relative.erase(0, relative.find_first_not_of('/'));
         files.push_back({std::move(relative), it->path()});
     }
-    if (ec) return failure(err, "cannot list folder '" + OneLine(folder) + "': " + ec.message());
+    if (ec) return io.Failed("cannot list folder '" + OneLine(folder) + "': " + ec.message());
     std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.relative < b.relative; });
 
-    CommandLog log(err);
+    CommandLog log(io.err);
     ResInfoSet manifest;
     std::map<std::string, std::string> seen; // file name -> relative path
     for (const Found& file : files) {
         const std::string name = file.path.filename().string();
         if (!isUtf8(name))
-            return failure(err, "the name of '" + OneLine(file.relative) +
+            return io.Failed("the name of '" + OneLine(file.relative) +
                                     "' is not valid UTF-8 (manifest names are UTF-8 text; rename the file)");
         if (const auto it = seen.find(name); it != seen.end())
-            return failure(err, "two files are named '" + OneLine(name) + "': " + OneLine(it->second) + " and " +
+            return io.Failed("two files are named '" + OneLine(name) + "': " + OneLine(it->second) + " and " +
                                     OneLine(file.relative) + " (entries are keyed by file name)");
         seen.emplace(name, file.relative);
         auto res = std::make_shared<ResInfo>();
         try {
             *res = ResInfo::Measure(file.path.string());
         } catch (const std::exception& e) {
-            return failure(err, "cannot read '" + OneLine(file.relative) + "': " + OneLine(e.what()));
+            return io.Failed("cannot read '" + OneLine(file.relative) + "': " + OneLine(e.what()));
         }
-        res->AddTag(tags);
+        res->AddTag(o.tags);
         if (res->Files && !std::all_of(res->Files->begin(), res->Files->end(), isUtf8))
-            return failure(err, "an entry name in '" + OneLine(file.relative) + "' is not valid UTF-8");
-        if (text)
+            return io.Failed("an entry name in '" + OneLine(file.relative) + "' is not valid UTF-8");
+        if (o.text)
             if (const auto problem = textFormProblem(*res))
-                return failure(err, "'" + OneLine(file.relative) + "' cannot be written in the text form: " + *problem +
+                return io.Failed("'" + OneLine(file.relative) + "' cannot be written in the text form: " + *problem +
                                         " (build the JSON form)");
         manifest.Add(std::move(res));
     }
 
     std::string written;
-    if (text) {
+    if (o.text) {
         for (const auto& [name, res] : manifest.ResMap()) written += (written.empty() ? "" : "\n\n") + res->ToData();
         if (!written.empty()) written += "\n";
     } else {
@@ -173,16 +150,16 @@ int build(Args args, std::ostream& out, std::ostream& err) {
         for (const auto& [name, res] : manifest.ResMap()) array.push_back(builtJson(*res));
         written = array.dump(2) + "\n";
     }
-    if (output.empty()) {
-        out << written;
-        return 0;
+    if (!o.output) {
+        io.out << written;
+        return kDone;
     }
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    std::ofstream file(*o.output, std::ios::binary | std::ios::trunc);
     file << written;
     file.close();
-    if (!file) return failure(err, "cannot write '" + OneLine(output) + "'");
-    out << "wrote " << manifest.Count() << " entries to " << OneLine(output) << "\n";
-    return 0;
+    if (!file) return io.Failed("cannot write '" + OneLine(*o.output) + "'");
+    io.out << "wrote " << manifest.Count() << " entries to " << OneLine(*o.output) << "\n";
+    return kDone;
 }
 
 /// The entries of a text-form manifest: runs of lines separated by lines
@@ -207,11 +184,11 @@ std::vector<std::string_view> textBlocks(std::string_view text) {
 /// Reads a manifest file in either form into `manifest`, refusing what is
 /// none (the manifest reader would skip it with a log line): a JSON array of
 /// objects with names, or text-form entries with names separated by empty
-/// lines. The caller routes the framework's log lines to `err`.
-bool readManifest(const std::string& filename, ResInfoSet& manifest, std::ostream& err) {
+/// lines. The caller routes the framework's log lines to the error stream.
+bool readManifest(const std::string& filename, ResInfoSet& manifest, const Io& io) {
     std::ifstream in(filename, std::ios::binary);
     if (!in) {
-        failure(err, "cannot read '" + OneLine(filename) + "'");
+        io.Failed("cannot read '" + OneLine(filename) + "'");
         return false;
     }
     std::stringstream content;
@@ -219,7 +196,7 @@ bool readManifest(const std::string& filename, ResInfoSet& manifest, std::ostrea
     const std::string all = content.str();
     const std::string_view text = Data::TrimWhiteSpace(all);
     const auto notManifest = [&] {
-        failure(err, fmt::format("'{0}' is not a manifest (a JSON array of entries with names, or entries in the text form)",
+        io.Failed(fmt::format("'{0}' is not a manifest (a JSON array of entries with names, or entries in the text form)",
                                  OneLine(filename)));
         return false;
     };
@@ -240,7 +217,7 @@ bool readManifest(const std::string& filename, ResInfoSet& manifest, std::ostrea
             entries.push_back(std::make_shared<ResInfo>(block));
             ++number;
             if (!named(*entries.back())) {
-                failure(err, "entry " + std::to_string(number) + " of '" + OneLine(filename) + "' has no name");
+                io.Failed("entry " + std::to_string(number) + " of '" + OneLine(filename) + "' has no name");
                 return false;
             }
         }
@@ -255,28 +232,28 @@ std::string listed(const std::optional<std::vector<std::string>>& items) {
     return text;
 }
 
-int show(Args args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return usageError(err, "show needs one manifest file");
-    CommandLog log(err);
+int show(Args files, const Io& io) {
+    if (files.size() != 1) return io.BadUsage("show needs one manifest file");
+    CommandLog log(io.err);
     ResInfoSet manifest;
-    if (!readManifest(args[0], manifest, err)) return 1;
+    if (!readManifest(files[0], manifest, io)) return kFailed;
     for (const auto& [name, res] : manifest.ResMap()) {
-        out << OneLine(name) << "  id " << OneLine(res->Id.value_or("")) << "  crc " << res->Crc << "  size " << res->Size
+        io.out << OneLine(name) << "  id " << OneLine(res->Id.value_or("")) << "  crc " << res->Crc << "  size " << res->Size
             << "  time " << res->Time;
-        if (res->Tags && !res->Tags->empty()) out << "  tags " << OneLine(listed(res->Tags));
-        if (res->Files && !res->Files->empty()) out << "  files " << OneLine(listed(res->Files));
-        out << "\n";
+        if (res->Tags && !res->Tags->empty()) io.out << "  tags " << OneLine(listed(res->Tags));
+        if (res->Files && !res->Files->empty()) io.out << "  files " << OneLine(listed(res->Files));
+        io.out << "\n";
     }
-    out << manifest.Count() << (manifest.Count() == 1 ? " entry\n" : " entries\n");
-    return 0;
+    io.out << manifest.Count() << (manifest.Count() == 1 ? " entry\n" : " entries\n");
+    return kDone;
 }
 
-int diff(Args args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) return usageError(err, "diff needs two manifest files");
-    CommandLog log(err);
+int diff(Args files, const Io& io) {
+    if (files.size() != 2) return io.BadUsage("diff needs two manifest files");
+    CommandLog log(io.err);
     ResInfoSet before;
     ResInfoSet after;
-    if (!readManifest(args[0], before, err) || !readManifest(args[1], after, err)) return 1;
+    if (!readManifest(files[0], before, io) || !readManifest(files[1], after, io)) return kFailed;
 
     int added = 0;
     int removed = 0;
@@ -284,44 +261,42 @@ int diff(Args args, std::ostream& out, std::ostream& err) {
     const auto idOf = [](const ResInfo& res) { return OneLine(res.Id.value_or("")); };
     for (const auto& [name, res] : after.ResMap()) {
         if (!before.Get(name)) {
-            out << "added    " << OneLine(name) << "  " << idOf(*res) << "\n";
+            io.out << "added    " << OneLine(name) << "  " << idOf(*res) << "\n";
             ++added;
         }
     }
     for (const auto& [name, res] : before.ResMap()) {
         if (!after.Get(name)) {
-            out << "removed  " << OneLine(name) << "  " << idOf(*res) << "\n";
+            io.out << "removed  " << OneLine(name) << "  " << idOf(*res) << "\n";
             ++removed;
         }
     }
     for (const auto& [name, res] : after.ResMap()) {
         const auto old = before.Get(name);
         if (old && idOf(*old) != idOf(*res)) {
-            out << "changed  " << OneLine(name) << "  " << idOf(*old) << " -> " << idOf(*res) << "\n";
+            io.out << "changed  " << OneLine(name) << "  " << idOf(*old) << " -> " << idOf(*res) << "\n";
             ++changed;
         }
     }
-    if (added + removed + changed == 0) out << "no differences\n";
-    else out << added << " added, " << removed << " removed, " << changed << " changed\n";
-    return 0;
+    if (added + removed + changed == 0) io.out << "no differences\n";
+    else io.out << added << " added, " << removed << " removed, " << changed << " changed\n";
+    return kDone;
+}
+
+int run(CommandLine& line) {
+    BuildOptions b;
+    CLI::App& building = line.Action("build", [&](Args folders, const Io& io) { return build(folders, b, io); });
+    line.NotEmpty(building.add_option("--tag", b.tags));
+    building.add_flag("--text", b.text);
+    line.NotEmpty(building.add_option("--out", b.output));
+    line.Action("show", show);
+    line.Action("diff", diff);
+    return line.Run();
 }
 
 } // namespace
 
-/// `vesk manifest build|show|diff ...`; 0 done, 1 failed, 2 bad usage.
-int RunManifestCommand(Args args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return usageError(err, "missing subcommand");
-    const bool help = args[0] == "help" || std::any_of(args.begin(), args.end(), [](const std::string& a) {
-                          return a == "--help" || a == "-h";
-                      });
-    if (help) {
-        out << kUsage;
-        return 0;
-    }
-    if (args[0] == "build") return build(args.subspan(1), out, err);
-    if (args[0] == "show") return show(args.subspan(1), out, err);
-    if (args[0] == "diff") return diff(args.subspan(1), out, err);
-    return usageError(err, "unknown subcommand '" + OneLine(args[0]) + "'");
-}
+const Command kManifestCommand{"manifest", "build a resource manifest of a folder, show one, or compare two", kUsage,
+                               "vesk manifest: ", run};
 
 } // namespace Tech::Vesk::Cli

@@ -3,13 +3,13 @@
 //   sign      puts a module's shared library into a signed module file
 //   verify    checks a signed module against a public key and describes it
 //   metadata  writes the metadata text of a host module, for this host's ABI
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "CommandLog.h"
 #include "lite/data/utils/IOUtils.h"
 #include "runtime/AotMetadata.h"
@@ -20,8 +20,6 @@
 #include "runtime/SignedModule.h"
 
 namespace Tech::Vesk::Cli {
-
-int RunModuleCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -46,67 +44,26 @@ constexpr const char* kUsage =
     "            <module-name> (e.g. VeskClient.dll) as built with this tool's\n"
     "            compiler and framework headers.\n";
 
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk module: " << message << "\n" << kUsage;
-    return 2;
-}
-
-int failure(std::ostream& err, const std::string& message) {
-    err << "vesk module: " << message << "\n";
-    return 1;
-}
-
-// Splits `args` into positionals and the values of the options named in `options`.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options;
-    std::string error;
-
-    const std::string* Find(std::string_view name) const {
-        for (const auto& [k, v] : options)
-            if (k == name) return &v;
-        return nullptr;
-    }
+/// The arguments of one action: the files it names and the key options.
+struct Arguments {
+    std::vector<std::string> files;
+    std::optional<std::string> key;        // --key <key.pem>
+    std::optional<std::string> publicKey;  // --public-key <hex>
 };
 
-Parsed parse(Args args, std::initializer_list<std::string_view> options) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!a.starts_with("--")) {
-            parsed.positional.push_back(a);
-            continue;
-        }
-        if (std::find(options.begin(), options.end(), a) == options.end()) {
-            parsed.error = "unknown option '" + a + "'";
-            break;
-        }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            parsed.error = a + " needs a value";
-            break;
-        }
-        if (parsed.Find(a)) {
-            parsed.error = a + " is given twice";
-            break;
-        }
-        parsed.options.emplace_back(a, args[++i]);
-    }
-    return parsed;
-}
-
-std::optional<Runtime::Ed25519SigningKey> readKey(const std::string& path, std::ostream& err) {
+std::optional<Runtime::Ed25519SigningKey> readKey(const std::string& path, const Io& io) {
     std::optional<std::vector<uint8_t>> pem;
     {
-        CommandLog log(err);
+        CommandLog log(io.err);
         pem = IOUtils::ReadFile(path);
     }
     if (!pem) {
-        failure(err, "cannot read the key file '" + path + "'");
+        io.Failed("cannot read the key file '" + path + "'");
         return std::nullopt;
     }
     std::string error;
     auto key = Runtime::Ed25519SigningKey::FromPem(std::string_view(reinterpret_cast<const char*>(pem->data()), pem->size()), error);
-    if (!key) failure(err, "the key file '" + path + "': " + error);
+    if (!key) io.Failed("the key file '" + path + "': " + error);
     return key;
 }
 
@@ -118,112 +75,111 @@ std::optional<Runtime::ModuleDescription> describe(std::span<const uint8_t> imag
         std::string_view(reinterpret_cast<const char*>(section->data()), section->size()), error);
 }
 
-int keygen(Args args, std::ostream& out, std::ostream& err) {
-    const Parsed p = parse(args, {});
-    if (!p.error.empty()) return usageError(err, p.error);
-    if (p.positional.size() != 1) return usageError(err, "keygen needs the file to write the key to");
+int keygen(const Arguments& a, const Io& io) {
+    if (a.files.size() != 1) return io.BadUsage("keygen needs the file to write the key to");
     const auto key = Runtime::Ed25519SigningKey::Generate();
     std::string error;
-    if (!key.SaveNewKeyFile(p.positional[0], error))
-        return failure(err, "cannot write the key to '" + p.positional[0] + "': " + error);
-    out << key.publicKey().ToHex() << "\n";
-    err << "vesk module: wrote a new signing key to " << p.positional[0]
-        << "; build with -DVESK_MODULE_SIGNING_KEY=" << p.positional[0]
+    if (!key.SaveNewKeyFile(a.files[0], error))
+        return io.Failed("cannot write the key to '" + a.files[0] + "': " + error);
+    io.out << key.publicKey().ToHex() << "\n";
+    io.err << io.command.prefix << "wrote a new signing key to " << a.files[0]
+        << "; build with -DVESK_MODULE_SIGNING_KEY=" << a.files[0]
         << " -DVESK_MODULE_PUBLIC_KEY=" << key.publicKey().ToHex() << "\n";
-    return 0;
+    return kDone;
 }
 
-int sign(Args args, std::ostream& out, std::ostream& err) {
-    const Parsed p = parse(args, {"--key"});
-    if (!p.error.empty()) return usageError(err, p.error);
-    if (p.positional.size() != 2) return usageError(err, "sign needs the library and the output file");
-    if (!p.Find("--key")) return usageError(err, "sign needs --key <key.pem>");
-    const auto key = readKey(*p.Find("--key"), err);
-    if (!key) return 1;
-    CommandLog log(err);
-    const auto image = IOUtils::ReadFile(p.positional[0]);
-    if (!image) return failure(err, "cannot read '" + p.positional[0] + "'");
+int sign(const Arguments& a, const Io& io) {
+    if (a.files.size() != 2) return io.BadUsage("sign needs the library and the output file");
+    if (!a.key) return io.BadUsage("sign needs --key <key.pem>");
+    const auto key = readKey(*a.key, io);
+    if (!key) return kFailed;
+    CommandLog log(io.err);
+    const auto image = IOUtils::ReadFile(a.files[0]);
+    if (!image) return io.Failed("cannot read '" + a.files[0] + "'");
     std::string error;
     const auto module = describe(*image, error);
-    if (!module) return failure(err, p.positional[0] + " is not a code module: " + error);
-    if (image->size() > Runtime::kMaxModuleImageBytes) return failure(err, p.positional[0] + " is too large to sign");
+    if (!module) return io.Failed(a.files[0] + " is not a code module: " + error);
+    if (image->size() > Runtime::kMaxModuleImageBytes) return io.Failed(a.files[0] + " is too large to sign");
     const auto bytes = Runtime::SignModule(*image, *key);
-    if (!IOUtils::WriteFile(p.positional[1], bytes)) return failure(err, "cannot write '" + p.positional[1] + "'");
-    out << "signed " << module->name << " (" << image->size() << " bytes) with the key "
-        << Runtime::ToHex(key->publicKey().Id()) << " into " << p.positional[1] << "\n";
-    return 0;
+    if (!IOUtils::WriteFile(a.files[1], bytes)) return io.Failed("cannot write '" + a.files[1] + "'");
+    io.out << "signed " << module->name << " (" << image->size() << " bytes) with the key "
+        << Runtime::ToHex(key->publicKey().Id()) << " into " << a.files[1] << "\n";
+    return kDone;
 }
 
-int verify(Args args, std::ostream& out, std::ostream& err) {
-    const Parsed p = parse(args, {"--public-key", "--key"});
-    if (!p.error.empty()) return usageError(err, p.error);
-    if (p.positional.size() != 1) return usageError(err, "verify needs one signed module file");
-    if (!p.Find("--public-key") == !p.Find("--key")) return usageError(err, "verify needs --public-key <hex> or --key <key.pem>");
+int verify(const Arguments& a, const Io& io) {
+    if (a.files.size() != 1) return io.BadUsage("verify needs one signed module file");
+    if (a.publicKey.has_value() == a.key.has_value()) return io.BadUsage("verify needs --public-key <hex> or --key <key.pem>");
     std::optional<Runtime::Ed25519PublicKey> trusted;
-    if (const std::string* hex = p.Find("--public-key")) {
-        trusted = Runtime::Ed25519PublicKey::FromHex(*hex);
-        if (!trusted) return usageError(err, "--public-key needs 64 hex digits");
+    if (a.publicKey) {
+        trusted = Runtime::Ed25519PublicKey::FromHex(*a.publicKey);
+        if (!trusted) return io.BadUsage("--public-key needs 64 hex digits");
     } else {
-        const auto key = readKey(*p.Find("--key"), err);
-        if (!key) return 1;
+        const auto key = readKey(*a.key, io);
+        if (!key) return kFailed;
         trusted = key->publicKey();
     }
-    CommandLog log(err);
-    const auto bytes = IOUtils::ReadFile(p.positional[0]);
-    if (!bytes) return failure(err, "cannot read '" + p.positional[0] + "'");
+    CommandLog log(io.err);
+    const auto bytes = IOUtils::ReadFile(a.files[0]);
+    if (!bytes) return io.Failed("cannot read '" + a.files[0] + "'");
     std::string error;
     const auto image = Runtime::OpenSignedModule(*bytes, *trusted, error);
-    if (!image) return failure(err, p.positional[0] + " would be refused: " + error);
+    if (!image) return io.Failed(a.files[0] + " would be refused: " + error);
     const auto module = describe(*image, error);
-    if (!module) return failure(err, p.positional[0] + " is signed, but would be refused: " + error);
-    out << "signature  good (key " << Runtime::ToHex(trusted->Id()) << ")\n";
-    out << "module     " << module->name << "\n";
-    out << "abi        " << module->abi.ToString() << "\n";
-    out << "uses       ";
-    for (std::size_t i = 0; i < module->uses.size(); ++i) out << (i ? ", " : "") << module->uses[i];
-    out << (module->uses.empty() ? "nothing\n" : "\n");
-    out << "image      " << image->size() << " bytes, SHA-256 " << Runtime::Sha256Hex(*image) << "\n";
+    if (!module) return io.Failed(a.files[0] + " is signed, but would be refused: " + error);
+    io.out << "signature  good (key " << Runtime::ToHex(trusted->Id()) << ")\n";
+    io.out << "module     " << module->name << "\n";
+    io.out << "abi        " << module->abi.ToString() << "\n";
+    io.out << "uses       ";
+    for (std::size_t i = 0; i < module->uses.size(); ++i) io.out << (i ? ", " : "") << module->uses[i];
+    io.out << (module->uses.empty() ? "nothing\n" : "\n");
+    io.out << "image      " << image->size() << " bytes, SHA-256 " << Runtime::Sha256Hex(*image) << "\n";
     if (module->abi != Runtime::HostAbi())
-        out << "note       this tool's build is " << Runtime::HostAbi().ToString()
+        io.out << "note       this tool's build is " << Runtime::HostAbi().ToString()
             << ": a host of that build refuses the module\n";
-    return 0;
+    return kDone;
 }
 
-int metadata(Args args, std::ostream& out, std::ostream& err) {
-    const Parsed p = parse(args, {});
-    if (!p.error.empty()) return usageError(err, p.error);
-    if (p.positional.size() != 2) return usageError(err, "metadata needs the module name and the output file");
-    const std::string text = Runtime::WriteAotMetadata({p.positional[0], Runtime::HostAbi()});
+int metadata(const Arguments& a, const Io& io) {
+    if (a.files.size() != 2) return io.BadUsage("metadata needs the module name and the output file");
+    const std::string text = Runtime::WriteAotMetadata({a.files[0], Runtime::HostAbi()});
     // The text is read back as the runtime reads it, so a name it would refuse never ships.
     Runtime::CodeRuntime check(Runtime::Ed25519SigningKey::Generate().publicKey());
     if (check.LoadMetadata(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                            Runtime::MetadataMode::Exact) != Runtime::MetadataResult::Ok)
-        return usageError(err, "'" + p.positional[0] + "' is not a module name the runtime accepts: " +
+        return io.BadUsage("'" + a.files[0] + "' is not a module name the runtime accepts: " +
                                    check.lastMetadataError());
-    CommandLog log(err);
-    if (!IOUtils::WriteTextFile(p.positional[1], text, false)) return failure(err, "cannot write '" + p.positional[1] + "'");
-    out << "wrote the metadata of " << p.positional[0] << " (" << Runtime::HostAbi().ToString() << ") to "
-        << p.positional[1] << "\n";
-    return 0;
+    CommandLog log(io.err);
+    if (!IOUtils::WriteTextFile(a.files[1], text, false)) return io.Failed("cannot write '" + a.files[1] + "'");
+    io.out << "wrote the metadata of " << a.files[0] << " (" << Runtime::HostAbi().ToString() << ") to "
+        << a.files[1] << "\n";
+    return kDone;
+}
+
+int run(CommandLine& line) {
+    Arguments a;
+    const auto action = [&](const char* name, int (*handler)(const Arguments&, const Io&)) -> CLI::App& {
+        return line.Action(name, [&a, handler](Args words, const Io& io) {
+            a.files.assign(words.begin(), words.end());
+            return handler(a, io);
+        });
+    };
+    // A key named twice is refused rather than one of them picked.
+    const auto keyOption = [&](CLI::App& app, const char* name, std::optional<std::string>& value) {
+        line.Once(line.NotEmpty(app.add_option(name, value)));
+    };
+    action("keygen", keygen);
+    keyOption(action("sign", sign), "--key", a.key);
+    CLI::App& verifying = action("verify", verify);
+    keyOption(verifying, "--public-key", a.publicKey);
+    keyOption(verifying, "--key", a.key);
+    action("metadata", metadata);
+    return line.Run();
 }
 
 } // namespace
 
-/// `vesk module keygen|sign|verify|metadata ...`; 0 done, 1 failed, 2 bad usage.
-int RunModuleCommand(Args args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return usageError(err, "missing subcommand");
-    const bool help = args[0] == "help" || std::any_of(args.begin(), args.end(), [](const std::string& a) {
-                          return a == "--help" || a == "-h";
-                      });
-    if (help) {
-        out << kUsage;
-        return 0;
-    }
-    if (args[0] == "keygen") return keygen(args.subspan(1), out, err);
-    if (args[0] == "sign") return sign(args.subspan(1), out, err);
-    if (args[0] == "verify") return verify(args.subspan(1), out, err);
-    if (args[0] == "metadata") return metadata(args.subspan(1), out, err);
-    return usageError(err, "unknown subcommand '" + args[0] + "'");
-}
+const Command kModuleCommand{"module", "make signing keys, sign and verify code modules, write host metadata", kUsage,
+                             "vesk module: ", run};
 
 } // namespace Tech::Vesk::Cli

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "OneLine.h"
+#include "PacketText.h"
 #include "lite/data/ByteBuffer.h"
 #include "lite/data/GameDataPacket.h"
 #include "lite/data/utils/Base64.h"
 #include "lite/data/utils/DataUtils.h"
 
 namespace Tech::Vesk::Cli {
-
-int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -49,16 +49,6 @@ constexpr const char* kUsage =
     "payload text's UTF-8 bytes or the file's bytes, and the extra text. The\n"
     "time defaults to now (Unix milliseconds).\n";
 
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk packet: " << message << "\n" << kUsage;
-    return 2;
-}
-
-int failure(std::ostream& err, const std::string& message) {
-    err << "vesk packet: " << message << "\n";
-    return 1;
-}
-
 /// A whole decimal integer of T's range, or none.
 template <class T>
 std::optional<T> integerOf(std::string_view text) {
@@ -74,22 +64,6 @@ std::optional<std::string> readFile(const std::string& filename) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-/// The bytes of one or more padded Base64 texts written one after another:
-/// each run of "=" ends a text.
-std::vector<std::uint8_t> decodeTexts(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('=', start);
-        if (end == std::string_view::npos) end = text.size();
-        else end = std::min(text.find_first_not_of('=', end), text.size());
-        const std::vector<std::uint8_t> part = Utils::Base64::Decode(text.substr(start, end - start));
-        bytes.insert(bytes.end(), part.begin(), part.end());
-        start = end;
-    }
-    return bytes;
 }
 
 std::string hexOf(const std::vector<std::uint8_t>& bytes) {
@@ -173,40 +147,30 @@ void printJson(const Decoded& found, bool hex, std::ostream& out) {
     out << document.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
 }
 
-int decode(Args args, std::ostream& out, std::ostream& err) {
+struct DecodeOptions {
     bool hex = false;
-    bool asJson = false;
-    std::optional<std::string> body;
+    bool json = false;
     std::optional<std::string> file;
+};
+
+/// Decodes the body given as a word, in --file or ("-") on standard input.
+int decode(Args words, const DecodeOptions& o, const Io& io) {
+    std::optional<std::string> body;
     bool fromInput = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--hex") {
-            hex = true;
-        } else if (a == "--json") {
-            asJson = true;
-        } else if (a == "--file") {
-            if (i + 1 >= args.size()) return usageError(err, "--file needs a file name");
-            file = args[++i];
-        } else if (a == "-") {
-            fromInput = true;
-        } else if (a.starts_with("--")) {
-            return usageError(err, "unknown option '" + OneLine(a) + "'");
-        } else if (body) {
-            return usageError(err, "more than one body given");
-        } else {
-            body = a;
-        }
+    for (const std::string& word : words) {
+        if (word == "-") fromInput = true;
+        else if (body) return io.BadUsage("more than one body given");
+        else body = word;
     }
-    if ((body ? 1 : 0) + (file ? 1 : 0) + (fromInput ? 1 : 0) != 1)
-        return usageError(err, "give the body, --file <file> or - (exactly one)");
+    if ((body ? 1 : 0) + (o.file ? 1 : 0) + (fromInput ? 1 : 0) != 1)
+        return io.BadUsage("give the body, --file <file> or - (exactly one)");
 
     std::string text;
     if (body) {
         text = *body;
-    } else if (file) {
-        const auto content = readFile(*file);
-        if (!content) return failure(err, fmt::format("cannot read '{0}'", OneLine(*file)));
+    } else if (o.file) {
+        const auto content = readFile(*o.file);
+        if (!content) return io.Failed(fmt::format("cannot read '{0}'", OneLine(*o.file)));
         text = *content;
     } else {
         std::ostringstream content;
@@ -217,85 +181,83 @@ int decode(Args args, std::ostream& out, std::ostream& err) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
 
     Decoded found;
-    if (const auto space = text.find(' '); space != std::string::npos) {
-        found.extra = text.substr(space + 1);
-        text.resize(space);
-    }
+    const PacketBody split = SplitPacketBody(text);
+    found.extra = split.extra;
     try {
-        cutPackets(decodeTexts(text), found);
+        cutPackets(DecodePacketText(split.packets), found);
     } catch (const std::invalid_argument&) {
         found.error = "the packet text is not valid Base64";
         found.stopped = true;
     }
-    if (asJson) printJson(found, hex, out);
-    else printText(found, hex, out);
-    return found.error ? failure(err, *found.error) : 0;
+    if (o.json) printJson(found, o.hex, io.out);
+    else printText(found, o.hex, io.out);
+    return found.error ? io.Failed(*found.error) : kDone;
 }
 
-int encode(Args args, std::ostream& out, std::ostream& err) {
+struct EncodeOptions {
     std::optional<std::int32_t> sign, code, info;
     std::optional<std::int64_t> time;
     std::optional<std::string> payload, file, extra;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a != "--sign" && a != "--code" && a != "--info" && a != "--time" && a != "--payload" && a != "--file" &&
-            a != "--extra")
-            return usageError(err, a.starts_with("--") ? "unknown option '" + OneLine(a) + "'"
-                                                       : "unexpected argument '" + OneLine(a) + "'");
-        if (i + 1 >= args.size()) return usageError(err, a + " needs a value");
-        const std::string& value = args[++i];
-        const auto number32 = [&](std::optional<std::int32_t>& field) {
-            field = integerOf<std::int32_t>(value);
-            return field.has_value();
-        };
-        bool ok = true;
-        if (a == "--sign") ok = number32(sign);
-        else if (a == "--code") ok = number32(code);
-        else if (a == "--info") ok = number32(info);
-        else if (a == "--time") ok = (time = integerOf<std::int64_t>(value)).has_value();
-        else if (a == "--payload") payload = value;
-        else if (a == "--file") file = value;
-        else extra = value;
-        if (!ok)
-            return usageError(err, fmt::format("{0} needs a decimal {1}-bit integer, not '{2}'", a, a == "--time" ? 64 : 32,
-                                               OneLine(value)));
-    }
-    for (const auto& [option, given] : {std::pair{"--sign", sign.has_value()}, std::pair{"--code", code.has_value()},
-                                        std::pair{"--info", info.has_value()}})
-        if (!given) return usageError(err, std::string("encode needs ") + option);
-    if (payload.has_value() == file.has_value()) return usageError(err, "give --payload <text> or --file <file> (exactly one)");
+};
+
+int encode(Args words, const EncodeOptions& o, const Io& io) {
+    if (!words.empty()) return io.BadUsage("unexpected argument '" + OneLine(words[0]) + "'");
+    for (const auto& [option, given] : {std::pair{"--sign", o.sign.has_value()}, std::pair{"--code", o.code.has_value()},
+                                        std::pair{"--info", o.info.has_value()}})
+        if (!given) return io.BadUsage(std::string("encode needs ") + option);
+    if (o.payload.has_value() == o.file.has_value()) return io.BadUsage("give --payload <text> or --file <file> (exactly one)");
 
     std::string bytes;
-    if (payload) {
-        bytes = *payload;
+    if (o.payload) {
+        bytes = *o.payload;
     } else {
-        const auto content = readFile(*file);
-        if (!content) return failure(err, fmt::format("cannot read '{0}'", OneLine(*file)));
+        const auto content = readFile(*o.file);
+        if (!content) return io.Failed(fmt::format("cannot read '{0}'", OneLine(*o.file)));
         bytes = *content;
     }
     if (bytes.size() > static_cast<std::size_t>(GameDataPacket::MaxPacketLength()))
-        return failure(err, fmt::format("the payload of {0} bytes is above the packet maximum of {1}", bytes.size(),
+        return io.Failed(fmt::format("the payload of {0} bytes is above the packet maximum of {1}", bytes.size(),
                                         GameDataPacket::MaxPacketLength()));
     // The time a client would give a packet made now, unless one is given.
-    const std::int64_t stamp = time ? *time : GameDataPacket().Time;
-    const GameDataPacket packet(*sign, stamp, *code, *info, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    out << Utils::Base64::Encode(packet.ToBytes());
-    if (extra && !extra->empty()) out << ' ' << *extra;
-    out << "\n";
-    return 0;
+    const std::int64_t stamp = o.time ? *o.time : GameDataPacket().Time;
+    const GameDataPacket packet(*o.sign, stamp, *o.code, *o.info, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    io.out << Utils::Base64::Encode(packet.ToBytes());
+    if (o.extra && !o.extra->empty()) io.out << ' ' << *o.extra;
+    io.out << "\n";
+    return kDone;
+}
+
+/// Declares the option `name`, read as a whole decimal integer of T's range into `into`.
+template <class T>
+void integerOption(CLI::App& app, const std::string& name, std::optional<T>& into) {
+    app.add_option_function<std::string>(name, [&into, name](const std::string& value) {
+        into = integerOf<T>(value);
+        if (!into)
+            throw CLI::ValidationError(fmt::format("{0} needs a decimal {1}-bit integer, not '{2}'", name, 8 * sizeof(T), OneLine(value)));
+    });
+}
+
+int run(CommandLine& line) {
+    DecodeOptions d;
+    CLI::App& decoding = line.Main([&](Args words, const Io& io) { return decode(words, d, io); });
+    decoding.add_flag("--hex", d.hex);
+    decoding.add_flag("--json", d.json);
+    line.Needs(decoding.add_option("--file", d.file), "a file name");
+    EncodeOptions e;
+    CLI::App& encoding = line.Action("encode", [&](Args words, const Io& io) { return encode(words, e, io); });
+    integerOption(encoding, "--sign", e.sign);
+    integerOption(encoding, "--code", e.code);
+    integerOption(encoding, "--info", e.info);
+    integerOption(encoding, "--time", e.time);
+    encoding.add_option("--payload", e.payload);
+    encoding.add_option("--file", e.file);
+    encoding.add_option("--extra", e.extra);
+    return line.Run();
 }
 
 } // namespace
 
-/// `vesk packet [--hex] [--json] <body> | --file <file> | -`, `vesk packet
-/// encode ...`; 0 done, 1 failed, 2 bad usage.
-int RunPacketCommand(Args args, std::ostream& out, std::ostream& err) {
-    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
-        out << kUsage;
-        return 0;
-    }
-    if (!args.empty() && args[0] == "encode") return encode(args.subspan(1), out, err);
-    return decode(args, out, err);
-}
+const Command kPacketCommand{"packet", "decode a Base64 packet body into its packets, or encode one", kUsage,
+                             "vesk packet: ", run};
 
 } // namespace Tech::Vesk::Cli

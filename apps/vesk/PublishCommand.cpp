@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "CommandLog.h"
 #include "lite/data/ResInfo.h"
 #include "lite/data/ResInfoSet.h"
@@ -18,8 +19,6 @@
 #include "runtime/SignedModule.h"
 
 namespace Tech::Vesk::Cli {
-
-int RunPublishCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -43,16 +42,6 @@ constexpr const char* kUsage =
     "<out-folder> must be new or empty. Signed code modules in dlls/ must be\n"
     "signed with the same key, since clients refuse any other.\n";
 
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk publish: " << message << "\n" << kUsage;
-    return 2;
-}
-
-int failure(std::ostream& err, const std::string& message) {
-    err << "vesk publish: " << message << "\n";
-    return 1;
-}
-
 std::optional<int> parseVersion(const std::string& text) {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
@@ -67,68 +56,51 @@ bool isSignedModule(std::span<const uint8_t> bytes) {
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-} // namespace
-
 /// `vesk publish <package> <out> --version N [--key key.pem]`; 0 done, 1 failed, 2 bad usage.
-int RunPublishCommand(Args args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> positional;
-    std::optional<std::string> versionText, keyPath;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        }
-        if (a == "--version" || a == "--key") {
-            auto& slot = a == "--version" ? versionText : keyPath;
-            if (i + 1 >= args.size() || args[i + 1].empty()) return usageError(err, a + " needs a value");
-            if (slot) return usageError(err, a + " is given twice");
-            slot = args[++i];
-        } else if (a.starts_with("--")) {
-            return usageError(err, "unknown option '" + a + "'");
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 2) return usageError(err, "publish needs the package folder and the output folder");
-    if (!versionText) return usageError(err, "publish needs --version <N>");
+int publish(Args positional, std::optional<std::string> versionText, std::optional<std::string> keyPath, const Io& io) {
+    std::ostream& out = io.out;
+    std::ostream& err = io.err;
+    const auto usageError = [&io](const std::string& message) { return io.BadUsage(message); };
+    const auto failure = [&io](const std::string& message) { return io.Failed(message); };
+    if (positional.size() != 2) return usageError("publish needs the package folder and the output folder");
+    if (!versionText) return usageError("publish needs --version <N>");
     const auto version = parseVersion(*versionText);
-    if (!version) return usageError(err, "--version needs a whole number of 1 or more, not '" + *versionText + "'");
+    if (!version) return usageError("--version needs a whole number of 1 or more, not '" + *versionText + "'");
     if (!keyPath) {
         const char* env = std::getenv("VESK_MODULE_SIGNING_KEY");
-        if (!env || !*env) return usageError(err, "publish needs --key <key.pem> (or VESK_MODULE_SIGNING_KEY)");
+        if (!env || !*env) return usageError("publish needs --key <key.pem> (or VESK_MODULE_SIGNING_KEY)");
         keyPath = env;
     }
     const fs::path source = positional[0], target = positional[1];
     std::error_code ec;
-    if (!fs::is_directory(source, ec)) return usageError(err, "the package folder '" + source.string() + "' is not a folder");
+    if (!fs::is_directory(source, ec)) return usageError("the package folder '" + source.string() + "' is not a folder");
     if (fs::exists(target, ec) && (!fs::is_directory(target, ec) || !fs::is_empty(target, ec)))
-        return usageError(err, "the output folder '" + target.string() + "' exists and is not empty: name a new one");
+        return usageError("the output folder '" + target.string() + "' exists and is not empty: name a new one");
     const auto canonicalSource = fs::weakly_canonical(source, ec), canonicalTarget = fs::weakly_canonical(target, ec);
     if (canonicalTarget.string().starts_with(canonicalSource.string() + "/") || canonicalTarget == canonicalSource)
-        return usageError(err, "the output folder must not lie in the package folder");
+        return usageError("the output folder must not lie in the package folder");
 
     CommandLog log(err);
     const auto pem = IOUtils::ReadFile(*keyPath);
-    if (!pem) return failure(err, "cannot read the key file '" + *keyPath + "'");
+    if (!pem) return failure("cannot read the key file '" + *keyPath + "'");
     std::string error;
     const auto key = ::Runtime::Ed25519SigningKey::FromPem(
         std::string_view(reinterpret_cast<const char*>(pem->data()), pem->size()), error);
-    if (!key) return failure(err, "the key file '" + *keyPath + "': " + error);
+    if (!key) return failure("the key file '" + *keyPath + "': " + error);
 
     // Every file, in a stable order, so a release of the same files reads the same.
     std::vector<std::string> paths;
     for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory()) continue;
         const std::string path = fs::relative(it->path(), source).generic_string();
-        if (!it->is_regular_file() || it->is_symlink()) return failure(err, "'" + path + "' is not a plain file: publish plain files only");
+        if (!it->is_regular_file() || it->is_symlink()) return failure("'" + path + "' is not a plain file: publish plain files only");
         if (path == ReleaseManifest::FileName) continue;  // a published package's own, made again
         if (auto problem = Update::ReleasePathProblem(path))
-            return failure(err, "'" + path + "' cannot be in a release: " + *problem);
+            return failure("'" + path + "' cannot be in a release: " + *problem);
         paths.push_back(path);
     }
-    if (ec) return failure(err, "cannot list '" + source.string() + "': " + ec.message());
-    if (paths.empty()) return usageError(err, "the package folder '" + source.string() + "' holds no files");
+    if (ec) return failure("cannot list '" + source.string() + "': " + ec.message());
+    if (paths.empty()) return usageError("the package folder '" + source.string() + "' holds no files");
     std::sort(paths.begin(), paths.end());
 
     Data::ResInfoSet files;
@@ -137,9 +109,9 @@ int RunPublishCommand(Args args, std::ostream& out, std::ostream& err) {
         const std::string from = (source / path).string();
         if (path.starts_with("dlls/")) {
             const auto module = IOUtils::ReadFile(from);
-            if (!module) return failure(err, "cannot read '" + from + "'");
+            if (!module) return failure("cannot read '" + from + "'");
             if (isSignedModule(*module) && !::Runtime::OpenSignedModule(*module, key->publicKey(), error))
-                return failure(err, "the code module '" + path + "' would be refused by clients that trust this key (" +
+                return failure("the code module '" + path + "' would be refused by clients that trust this key (" +
                                         error + "): sign it with this key ('vesk module sign')");
         }
         auto res = std::make_shared<Data::ResInfo>(Data::ResInfo::FromFile(from));
@@ -150,19 +122,32 @@ int RunPublishCommand(Args args, std::ostream& out, std::ostream& err) {
     // Every check is done before the first file is written.
     for (const std::string& path : paths)
         if (!IOUtils::CopyFile((source / path).string(), (target / path).string(), false))
-            return failure(err, "cannot write '" + (target / path).string() + "'");
+            return failure("cannot write '" + (target / path).string() + "'");
     std::string text;
     try {
         text = ReleaseManifest::Sign(*version, files, *key);
     } catch (const std::invalid_argument& e) {
-        return failure(err, e.what());
+        return failure(e.what());
     }
     // Last, so a folder with a manifest holds every file it lists.
     if (!IOUtils::WriteTextFile((target / ReleaseManifest::FileName).string(), text, false))
-        return failure(err, "cannot write '" + (target / ReleaseManifest::FileName).string() + "'");
+        return failure("cannot write '" + (target / ReleaseManifest::FileName).string() + "'");
     out << "published release " << *version << ": " << files.Count() << " files, " << bytes << " bytes, signed with the key "
         << ::Runtime::ToHex(key->publicKey().Id()) << ", into " << target.string() << "\n";
-    return 0;
+    return kDone;
 }
+
+int run(CommandLine& line) {
+    std::optional<std::string> versionText, keyPath;
+    CLI::App& main = line.Main([&](Args words, const Io& io) { return publish(words, versionText, keyPath, io); });
+    line.Once(line.NotEmpty(main.add_option("--version", versionText)));
+    line.Once(line.NotEmpty(main.add_option("--key", keyPath)));
+    return line.Run();
+}
+
+} // namespace
+
+const Command kPublishCommand{"publish", "write a signed release of a package folder for the update server", kUsage,
+                              "vesk publish: ", run};
 
 } // namespace Tech::Vesk::Cli

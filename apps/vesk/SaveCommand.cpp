@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "CommandList.h"
 #include "CommandLog.h"
 #include "lite/core/Exception.h"
@@ -32,16 +32,10 @@ namespace Tech::Vesk::Cli {
 
 namespace {
 
-using Logger::Log;
-using Logger::VeskLogType;
 using Utils::ArchiveUtils;
 using Utils::DataKey;
 using Utils::IOUtils;
 using Utils::PersistUtils;
-
-constexpr int Done = 0;
-constexpr int Failed = 1;
-constexpr int BadUsage = 2;
 
 constexpr const char* Usage =
     "usage: vesk save <action> <archive> [options]\n"
@@ -87,43 +81,7 @@ struct Options {
     std::optional<std::string> archiveVer;
     bool inPlace = false;
     bool plain = false;
-    bool help = false;
 };
-
-// Parses the arguments; an error text when they do not parse.
-std::optional<std::string> parse(Args args, Options& o) {
-    const std::map<std::string, std::optional<std::string> Options::*> valued{
-        {"--ucid", &Options::ucid},
-        {"--out", &Options::out},
-        {"--file", &Options::file},
-        {"--archive-ver", &Options::archiveVer},
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--in-place") {
-            o.inPlace = true;
-        } else if (a == "--plain") {
-            o.plain = true;
-        } else if (const auto option = valued.find(a); option != valued.end()) {
-            if (i + 1 >= args.size()) return a + " needs a value";
-            o.*(option->second) = args[++i];
-        } else if (a.starts_with("--")) {
-            return "unknown option " + a;
-        } else if (o.action.empty()) {
-            o.action = a;
-        } else {
-            o.positional.push_back(a);
-        }
-    }
-    return std::nullopt;
-}
-
-int usageError(std::ostream& err, const std::string& problem) {
-    err << "save: " << problem << "\n\n" << Usage;
-    return BadUsage;
-}
 
 std::string file(const std::string& archive, std::string_view name) {
     return IOUtils::Paths({archive, std::string(name)});
@@ -146,9 +104,9 @@ struct ArchiveInfo {
 // Reads the bookkeeping files and makes the key (from --ucid or the stored
 // ucid), proven by the check code; false after an error line.
 bool openArchive(const std::string& archive, const std::optional<std::string>& ucidOption, ArchiveInfo& info,
-                 std::ostream& err) {
+                 const Io& io) {
     if (!IOUtils::ExistDir(archive)) {
-        err << "save: no archive directory at " << archive << "\n";
+        io.Failed("no archive directory at " + archive);
         return false;
     }
     if (IOUtils::ExistFile(file(archive, ArchiveUtils::VER_FILE)))
@@ -160,17 +118,17 @@ bool openArchive(const std::string& archive, const std::optional<std::string>& u
     if (!info.encrypted) return true;
     const std::optional<std::string> ucid = ucidOption ? ucidOption : info.ucid;
     if (!ucid) {
-        err << "save: the archive is encrypted and has no ucid file; give one with --ucid\n";
+        io.Failed("the archive is encrypted and has no ucid file; give one with --ucid");
         return false;
     }
     info.key = quietly([&] { return ArchiveUtils::GuidToKey(*ucid); });
     if (!info.key) {
-        err << "save: cannot make a key from the ucid '" << *ucid << "'\n";
+        io.Failed("cannot make a key from the ucid '" + *ucid + "'");
         return false;
     }
     std::optional<std::vector<std::uint8_t>> code = IOUtils::ReadFile(checkFile);
     if (!quietly([&] { return ArchiveUtils::TestCheckCode(code, info.key); })) {
-        err << "save: the ucid '" << *ucid << "' does not open this archive (check code mismatch)\n";
+        io.Failed("the ucid '" + *ucid + "' does not open this archive (check code mismatch)");
         return false;
     }
     return true;
@@ -198,19 +156,19 @@ std::optional<std::string> readData(const std::string& archive, const std::strin
     return PersistUtils::ReadDataFile(p.parent_path().string(), p.filename().string(), info.key);
 }
 
-int list(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.positional.size() != 1) return usageError(err, "list needs one archive directory");
+int list(const Options& o, const Io& io) {
+    if (o.positional.size() != 1) return io.BadUsage("list needs one archive directory");
     const std::string& archive = o.positional[0];
     ArchiveInfo info;
-    if (!openArchive(archive, o.ucid, info, err)) return Failed;
-    out << "# archive_ver: " << info.version.value_or("(missing)") << "\n";
-    out << "# ucid: " << info.ucid.value_or("(missing)") << "\n";
-    out << "# encrypted: " << (info.encrypted ? "yes" : "no") << "\n";
+    if (!openArchive(archive, o.ucid, info, io)) return kFailed;
+    io.out << "# archive_ver: " << info.version.value_or("(missing)") << "\n";
+    io.out << "# ucid: " << info.ucid.value_or("(missing)") << "\n";
+    io.out << "# encrypted: " << (info.encrypted ? "yes" : "no") << "\n";
     for (const std::string& name : dataFiles(archive)) {
         const bool decodes = quietly([&] { return readData(archive, name, info).has_value(); });
-        out << name << (decodes ? "" : "  [damaged: does not decode]") << "\n";
+        io.out << name << (decodes ? "" : "  [damaged: does not decode]") << "\n";
     }
-    return Done;
+    return kDone;
 }
 
 // Whether `name` stays inside the archive: relative, without "..".
@@ -222,60 +180,56 @@ bool isInside(const std::string& name) {
     return true;
 }
 
-int get(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.positional.size() != 2) return usageError(err, "get needs an archive directory and a name");
+int get(const Options& o, const Io& io) {
+    if (o.positional.size() != 2) return io.BadUsage("get needs an archive directory and a name");
     const std::string& archive = o.positional[0];
     const std::string& name = o.positional[1];
-    if (!isInside(name)) return usageError(err, "the name must be a path inside the archive: " + name);
+    if (!isInside(name)) return io.BadUsage("the name must be a path inside the archive: " + name);
     ArchiveInfo info;
-    if (!openArchive(archive, o.ucid, info, err)) return Failed;
+    if (!openArchive(archive, o.ucid, info, io)) return kFailed;
     const std::string path = file(archive, name);
     if (!IOUtils::ExistFile(path)) {
-        err << "save: no data file '" << name << "' in " << archive << "\n";
-        return Failed;
+        return io.Failed("no data file '" + name + "' in " + archive);
     }
     std::optional<std::string> text;
     if (ArchiveUtils::IsUnencryptedFile(name)) {
         if (name == ArchiveUtils::CHECK_CODE_FILE) {
-            err << "save: check_code is binary; use list to see whether the archive opens\n";
-            return Failed;
+            return io.Failed("check_code is binary; use list to see whether the archive opens");
         }
         text = IOUtils::ReadTextFile(path, false);
     } else {
         text = readData(archive, name, info);
     }
     if (!text) {
-        err << "save: '" << name << "' does not decode (damaged, or written under another name or key)\n";
-        return Failed;
+        return io.Failed("'" + name + "' does not decode (damaged, or written under another name or key)");
     }
-    out << *text << "\n";
-    return Done;
+    io.out << *text << "\n";
+    return kDone;
 }
 
 // The directory a conversion writes: the archive itself with --in-place,
 // else a copy in a new --out directory. None after an error line.
-std::optional<std::string> target(const Options& o, const std::string& archive, std::ostream& err, int& status) {
-    status = BadUsage;
+std::optional<std::string> target(const Options& o, const std::string& archive, const Io& io, int& status) {
     if (o.inPlace == o.out.has_value()) {
-        err << "save: " << o.action << " needs exactly one of --out DIR and --in-place\n\n" << Usage;
+        status = io.BadUsage(o.action + " needs exactly one of --out DIR and --in-place");
         return std::nullopt;
     }
-    status = Failed;
+    status = kFailed;
     if (!IOUtils::ExistDir(archive)) {
-        err << "save: no archive directory at " << archive << "\n";
+        io.Failed("no archive directory at " + archive);
         return std::nullopt;
     }
     if (o.inPlace) return archive;
     const std::string& dir = *o.out;
     std::error_code ec;
     if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
-        err << "save: the output directory " << dir << " exists and is not empty\n";
+        io.Failed("the output directory " + dir + " exists and is not empty");
         return std::nullopt;
     }
     const fs::path from = fs::weakly_canonical(archive, ec);
     const fs::path rel = fs::weakly_canonical(dir, ec).lexically_relative(from);
     if (!rel.empty() && *rel.begin() != "..") {
-        err << "save: the output directory must not lie inside the archive\n";
+        io.Failed("the output directory must not lie inside the archive");
         return std::nullopt;
     }
     if (!IOUtils::CopyDir(archive, dir, true, "*")) return std::nullopt;
@@ -286,12 +240,12 @@ bool isGuid(const std::string& text) {
     return quietly([&] { return ArchiveUtils::GuidToKey(text).has_value(); });
 }
 
-int convert(const Options& o, std::ostream& out, std::ostream& err, bool encode) {
-    if (o.positional.size() != 1) return usageError(err, o.action + " needs one archive directory");
+int convert(const Options& o, const Io& io, bool encode) {
+    if (o.positional.size() != 1) return io.BadUsage(o.action + " needs one archive directory");
     const std::string& archive = o.positional[0];
-    if (o.ucid && !isGuid(*o.ucid)) return usageError(err, "--ucid is not a GUID: " + *o.ucid);
-    int status = Done;
-    const std::optional<std::string> dir = target(o, archive, err, status);
+    if (o.ucid && !isGuid(*o.ucid)) return io.BadUsage("--ucid is not a GUID: " + *o.ucid);
+    int status = kDone;
+    const std::optional<std::string> dir = target(o, archive, io, status);
     if (!dir) return status;
     bool ok = false;
     if (encode)
@@ -299,14 +253,14 @@ int convert(const Options& o, std::ostream& out, std::ostream& err, bool encode)
     else
         ok = o.ucid ? ArchiveUtils::DecodeArchivePath(*dir, *o.ucid) : ArchiveUtils::DecodeArchivePath(*dir);
     if (!ok) {
-        err << "save: " << o.action << " failed" << (o.inPlace ? "" : "; the output directory was removed") << "\n";
+        io.Failed(o.action + " failed" + (o.inPlace ? "" : "; the output directory was removed"));
         if (!o.inPlace) IOUtils::DeleteDir(*dir);
-        return Failed;
+        return kFailed;
     }
-    out << (encode ? "encoded " : "decoded ") << archive;
-    if (!o.inPlace) out << " into " << *dir;
-    out << "\n";
-    return Done;
+    io.out << (encode ? "encoded " : "decoded ") << archive;
+    if (!o.inPlace) io.out << " into " << *dir;
+    io.out << "\n";
+    return kDone;
 }
 
 // A new random player id (a version 4 GUID).
@@ -322,33 +276,31 @@ std::string newUcid() {
     return text;
 }
 
-int init(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.positional.size() != 1) return usageError(err, "init needs one new archive directory");
+int init(const Options& o, const Io& io) {
+    if (o.positional.size() != 1) return io.BadUsage("init needs one new archive directory");
     const std::string& dir = o.positional[0];
-    if (o.ucid && !isGuid(*o.ucid)) return usageError(err, "--ucid is not a GUID: " + *o.ucid);
+    if (o.ucid && !isGuid(*o.ucid)) return io.BadUsage("--ucid is not a GUID: " + *o.ucid);
     int version = 1;
     if (o.archiveVer) {
         const std::string& text = *o.archiveVer;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), version);
         if (ec != std::errc() || end != text.data() + text.size())
-            return usageError(err, "--archive-ver needs a whole number: " + text);
+            return io.BadUsage("--archive-ver needs a whole number: " + text);
     }
     // A second init would give the data files a new key they are not under.
     std::error_code ec;
     if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
-        err << "save: " << dir << " exists and is not empty; init makes new archives only\n";
-        return Failed;
+        return io.Failed(dir + " exists and is not empty; init makes new archives only");
     }
     const std::string ucid = o.ucid.value_or(newUcid());
     ArchiveUtils::InitArchivePath(dir, version, ucid, !o.plain);
     if (!IOUtils::ExistFile(file(dir, ArchiveUtils::UCID_FILE)) ||
         (!o.plain && !IOUtils::ExistFile(file(dir, ArchiveUtils::CHECK_CODE_FILE)))) {
-        err << "save: the archive could not be created in " << dir << "\n";
-        return Failed;
+        return io.Failed("the archive could not be created in " + dir);
     }
-    out << "created " << dir << ": ucid " << ucid << ", " << (o.plain ? "plain" : "encrypted") << ", archive_ver "
+    io.out << "created " << dir << ": ucid " << ucid << ", " << (o.plain ? "plain" : "encrypted") << ", archive_ver "
         << version << "\n";
-    return Done;
+    return kDone;
 }
 
 // Why `name` cannot be a value of the archive; none when it can.
@@ -364,18 +316,17 @@ std::optional<std::string> valueNameProblem(const std::string& name) {
 }
 
 // The value text of `set`: the argument, or the file of --file; none after an error line.
-std::optional<std::string> valueText(const Options& o, std::ostream& err, int& status) {
-    status = BadUsage;
+std::optional<std::string> valueText(const Options& o, const Io& io, int& status) {
     if (o.file.has_value() == (o.positional.size() == 3)) {
-        err << "save: set needs an archive, a name and either a text or --file F\n\n" << Usage;
+        status = io.BadUsage("set needs an archive, a name and either a text or --file F");
         return std::nullopt;
     }
-    status = Failed;
+    status = kFailed;
     std::string text;
     if (o.file) {
         const std::optional<std::vector<std::uint8_t>> bytes = IOUtils::ReadFile(*o.file);
         if (!bytes) {
-            err << "save: no file " << *o.file << "\n";
+            io.Failed("no file " + *o.file);
             return std::nullopt;
         }
         text.assign(bytes->begin(), bytes->end());
@@ -384,79 +335,92 @@ std::optional<std::string> valueText(const Options& o, std::ostream& err, int& s
     }
     // Values are texts: invalid bytes would be stored as U+FFFD, not as given.
     if (Utils::TextEncoding::ValidUtf8(text) != text) {
-        err << "save: " << (o.file ? *o.file : std::string("the text")) << " is not UTF-8 text\n";
+        io.Failed((o.file ? *o.file : std::string("the text")) + " is not UTF-8 text");
         return std::nullopt;
     }
     return text;
 }
 
-int set(const Options& o, std::ostream& out, std::ostream& err) {
+int set(const Options& o, const Io& io) {
     if (o.positional.size() < 2 || o.positional.size() > 3)
-        return usageError(err, "set needs an archive, a name and either a text or --file F");
+        return io.BadUsage("set needs an archive, a name and either a text or --file F");
     const std::string& archive = o.positional[0];
     const std::string& name = o.positional[1];
-    if (const auto problem = valueNameProblem(name)) return usageError(err, *problem);
-    int status = Done;
-    const std::optional<std::string> text = valueText(o, err, status);
+    if (const auto problem = valueNameProblem(name)) return io.BadUsage(*problem);
+    int status = kDone;
+    const std::optional<std::string> text = valueText(o, io, status);
     if (!text) return status;
     ArchiveInfo info;
-    if (!openArchive(archive, o.ucid, info, err)) return Failed;
+    if (!openArchive(archive, o.ucid, info, io)) return kFailed;
     const fs::path p = fs::path(archive) / name;
     if (!IOUtils::CreateDir(p.parent_path().string()) ||
         !PersistUtils::WriteDataFile(p.parent_path().string(), p.filename().string(), *text, info.key)) {
-        err << "save: '" << name << "' was not written\n";
-        return Failed;
+        return io.Failed("'" + name + "' was not written");
     }
-    out << "set " << name << " in " << archive << "\n";
-    return Done;
+    io.out << "set " << name << " in " << archive << "\n";
+    return kDone;
 }
 
-int remove(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.positional.size() != 2) return usageError(err, "delete needs an archive directory and a name");
+int remove(const Options& o, const Io& io) {
+    if (o.positional.size() != 2) return io.BadUsage("delete needs an archive directory and a name");
     const std::string& archive = o.positional[0];
     const std::string& name = o.positional[1];
-    if (const auto problem = valueNameProblem(name)) return usageError(err, *problem);
+    if (const auto problem = valueNameProblem(name)) return io.BadUsage(*problem);
     if (!IOUtils::ExistDir(archive)) {
-        err << "save: no archive directory at " << archive << "\n";
-        return Failed;
+        return io.Failed("no archive directory at " + archive);
     }
     const std::string path = file(archive, name);
     if (!IOUtils::ExistFile(path)) {
-        err << "save: no data file '" << name << "' in " << archive << "\n";
-        return Failed;
+        return io.Failed("no data file '" + name + "' in " + archive);
     }
     if (!IOUtils::DeleteFile(path)) {
-        err << "save: '" << name << "' was not deleted\n";
-        return Failed;
+        return io.Failed("'" + name + "' was not deleted");
     }
-    out << "deleted " << name << " from " << archive << "\n";
-    return Done;
+    io.out << "deleted " << name << " from " << archive << "\n";
+    return kDone;
+}
+
+int act(const Options& o, const Io& io) {
+    if (o.action.empty()) return io.BadUsage("no action given");
+    try {
+        CommandLog logs(io.err, "save: ");
+        if (o.action == "list") return list(o, io);
+        if (o.action == "get") return get(o, io);
+        if (o.action == "decode") return convert(o, io, false);
+        if (o.action == "encode") return convert(o, io, true);
+        if (o.action == "init") return init(o, io);
+        if (o.action == "set") return set(o, io);
+        if (o.action == "delete") return remove(o, io);
+    } catch (const std::exception& e) {
+        return io.Failed(e.what());
+    }
+    return io.BadUsage("unknown action '" + o.action + "'");
+}
+
+// Every option is read whatever the action; the action is the first word.
+int run(CommandLine& line) {
+    Options o;
+    CLI::App& app = line.Main([&](Args words, const Io& io) {
+        if (!words.empty()) {
+            o.action = words[0];
+            o.positional.assign(words.begin() + 1, words.end());
+        }
+        return act(o, io);
+    });
+    app.add_option("--ucid", o.ucid);
+    app.add_option("--out", o.out);
+    app.add_option("--file", o.file);
+    app.add_option("--archive-ver", o.archiveVer);
+    app.add_flag("--in-place", o.inPlace);
+    app.add_flag("--plain", o.plain);
+    return line.Run();
 }
 
 } // namespace
 
-int RunSaveCommand(Args args, std::ostream& out, std::ostream& err) {
-    Options o;
-    if (const std::optional<std::string> problem = parse(args, o)) return usageError(err, *problem);
-    if (o.help) {
-        out << Usage;
-        return Done;
-    }
-    if (o.action.empty()) return usageError(err, "no action given");
-    try {
-        CommandLog logs(err, "save: ");
-        if (o.action == "list") return list(o, out, err);
-        if (o.action == "get") return get(o, out, err);
-        if (o.action == "decode") return convert(o, out, err, false);
-        if (o.action == "encode") return convert(o, out, err, true);
-        if (o.action == "init") return init(o, out, err);
-        if (o.action == "set") return set(o, out, err);
-        if (o.action == "delete") return remove(o, out, err);
-    } catch (const std::exception& e) {
-        err << "save: " << e.what() << "\n";
-        return Failed;
-    }
-    return usageError(err, "unknown action '" + o.action + "'");
-}
+const Command kSaveCommand{"save",          "inspect, create and change a save archive, decode and encode it",
+                           Usage,           "save: ",
+                           run,             "unknown option {}",
+                           "\n"};
 
 } // namespace Tech::Vesk::Cli

@@ -5,16 +5,17 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
-#include <ostream>
+#include <optional>
 #include <string>
 
-#include "Cli.h"
+#include "CommandLine.h"
+#include "CommandList.h"
 #include "DevServer.h"
+#include "OneLine.h"
 
 namespace Tech::Vesk::Cli {
-
-int RunServeCommand(Args args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -37,57 +38,22 @@ constexpr const char* kUsage =
     "\n"
     "Each request is logged on one line.\n";
 
-int usageError(std::ostream& err, const std::string& message) {
-    err << "vesk serve: " << message << "\n" << kUsage;
-    return 2;
-}
-
-bool parseNumber(const std::string& text, double low, double high, double& value) {
+/// The number `text` holds if it lies in [low, high] (and is whole, when asked).
+std::optional<double> numberIn(const std::string& text, double low, double high, bool whole) {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && value >= low && value <= high;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= low && value <= high) || (whole && value != static_cast<int>(value)))
+        return std::nullopt;
+    return value;
 }
 
-} // namespace
-
-/// `vesk serve [--port N] [--root DIR] [--fault KIND] [--fault-share P]`; 0 stopped, 1 failed, 2 bad usage.
-int RunServeCommand(Args args, std::ostream& out, std::ostream& err) {
-    DevServerOptions options;
-    options.port = 8080;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        double number = 0;
-        if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        } else if (a == "--port") {
-            if (!hasValue || !parseNumber(args[i + 1], 0, 65535, number) || number != static_cast<int>(number))
-                return usageError(err, "--port needs a port number 0..65535");
-            options.port = static_cast<int>(number);
-            ++i;
-        } else if (a == "--root") {
-            if (!hasValue) return usageError(err, "--root needs a folder");
-            options.root = args[++i];
-        } else if (a == "--fault") {
-            const auto fault = hasValue ? ParseFault(args[i + 1]) : std::nullopt;
-            if (!fault) return usageError(err, "--fault needs stall, reset, truncate or 500");
-            options.fault = *fault;
-            ++i;
-        } else if (a == "--fault-share") {
-            if (!hasValue || !parseNumber(args[i + 1], 0, 1, number)) return usageError(err, "--fault-share needs a number 0..1");
-            options.faultShare = number;
-            ++i;
-        } else {
-            return usageError(err, "unknown argument '" + a + "'");
-        }
-    }
-
+/// Serves until Ctrl+C; 0 stopped, 1 failed.
+int serve(const DevServerOptions& options, const Io& io) {
     std::mutex outLock;
     DevServer server(options);
     server.SetLogger([&](const std::string& line) {
         std::lock_guard guard(outLock);
-        out << line << std::endl;
+        io.out << line << std::endl;
     });
     // Ctrl+C and SIGTERM are caught from here on; the server thread never sees them.
     asio::io_context signals(1);
@@ -96,22 +62,60 @@ int RunServeCommand(Args args, std::ostream& out, std::ostream& err) {
     try {
         server.Start();
     } catch (const std::exception& e) {
-        err << "vesk serve: cannot listen on 127.0.0.1:" << options.port << ": " << e.what() << "\n";
-        return 1;
+        return io.Failed("cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": " + e.what());
     }
     {
         std::lock_guard guard(outLock);
-        out << "vesk serve: listening on " << server.BaseUrl();
-        if (!options.root.empty()) out << ", files from " << options.root.string();
-        if (options.fault != Fault::None) out << ", fault " << FaultName(options.fault) << " on a share of " << options.faultShare;
-        out << std::endl;
+        io.out << "vesk serve: listening on " << server.BaseUrl();
+        if (!options.root.empty()) io.out << ", files from " << options.root.string();
+        if (options.fault != Fault::None) io.out << ", fault " << FaultName(options.fault) << " on a share of " << options.faultShare;
+        io.out << std::endl;
     }
     signals.run();
     server.Stop();
     std::lock_guard guard(outLock);
-    out << "vesk serve: stopped after " << server.RequestCount() << (server.RequestCount() == 1 ? " request" : " requests")
+    io.out << "vesk serve: stopped after " << server.RequestCount() << (server.RequestCount() == 1 ? " request" : " requests")
         << std::endl;
-    return 0;
+    return kDone;
 }
+
+int run(CommandLine& line) {
+    DevServerOptions options;
+    options.port = 8080;
+    CLI::App& serving = line.Main([&](Args words, const Io& io) {
+        if (!words.empty()) return io.BadUsage("unknown argument '" + OneLine(words[0]) + "'");
+        return serve(options, io);
+    });
+    // An option whose value `take` refuses, or that has none, "needs <what>".
+    const auto valued = [&](const std::string& name, const std::string& what, std::function<bool(const std::string&)> take) {
+        line.Needs(serving.add_option_function<std::string>(name,
+                                                            [name, what, take](const std::string& text) {
+                                                                if (!take(text)) throw CLI::ValidationError(name + " needs " + what);
+                                                            }),
+                   what);
+    };
+    valued("--port", "a port number 0..65535", [&](const std::string& text) {
+        const auto port = numberIn(text, 0, 65535, true);
+        if (port) options.port = static_cast<int>(*port);
+        return port.has_value();
+    });
+    line.Needs(serving.add_option("--root", options.root), "a folder");
+    valued("--fault", "stall, reset, truncate or 500", [&](const std::string& text) {
+        const auto fault = ParseFault(text);
+        if (fault) options.fault = *fault;
+        return fault.has_value();
+    });
+    valued("--fault-share", "a number 0..1", [&](const std::string& text) {
+        const auto share = numberIn(text, 0, 1, false);
+        if (share) options.faultShare = *share;
+        return share.has_value();
+    });
+    return line.Run();
+}
+
+} // namespace
+
+const Command kServeCommand{"serve", "a development game server on 127.0.0.1: packets, files, faults", kUsage,
+                            "vesk serve: ", run, "unknown argument '{}'"};
 
 } // namespace Tech::Vesk::Cli

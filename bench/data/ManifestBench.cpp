@@ -127,7 +127,7 @@ void runBuild(benchmark::State& state, const Folder& folder) {
     std::ostream out(&sink);
     const std::vector<std::string> args{"build", folder.dir.string()};
     for (auto _ : state)
-        if (Tech::Vesk::Cli::RunManifestCommand(args, out, out) != 0) state.SkipWithError("manifest build failed");
+        if (Tech::Vesk::Cli::Run(Tech::Vesk::Cli::kManifestCommand, args, out, out) != 0) state.SkipWithError("manifest build failed");
     state.SetBytesProcessed(state.iterations() * folderBytes(folder));
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }

@@ -20,7 +20,7 @@ using Testing::Result;
 
 class BundleCommand : public Testing::IOTestDir {
 protected:
-    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunBundleCommand, args); }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(kBundleCommand, args); }
     void putBytes(const std::string& relative, const std::vector<uint8_t>& bytes) {
         put(relative, std::string(bytes.begin(), bytes.end()));
     }
@@ -62,6 +62,13 @@ TEST_F(BundleCommand, BuildsABundleAndTheManifestThatResourceManifestsRead) {
     const auto res = Data::ResInfo::FromAssetBundle(at("out/Board.bundle"));
     ASSERT_TRUE(res.Files.has_value());
     EXPECT_EQ(*res.Files, (std::vector<std::string>{"Board.template.json", "icon.png", "click.wav", "readme.txt"}));
+}
+
+TEST_F(BundleCommand, EveryDepsListAddsItsNamesAndEmptyNamesAreSkipped) {
+    put("src/a.txt", "a");
+    const Result r = run({"build", "src", "out.bundle", "--deps", ",common,,fonts", "--deps", "ui", "--deps", ","});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(run({"list", "out.bundle"}).out, HasSubstr("dependencies    common, fonts, ui\n"));
 }
 
 TEST_F(BundleCommand, AFileThatFailsIsNamed) {

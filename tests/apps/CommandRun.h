@@ -17,11 +17,10 @@ struct Result {
     std::string err;
 };
 
-using CommandFn = int (*)(Cli::Args, std::ostream&, std::ostream&);
-
-inline Result RunCommand(CommandFn command, const std::vector<std::string>& args) {
+/// Runs `command` with `args` (its name excluded), as the tool runs it.
+inline Result RunCommand(const Cli::Command& command, const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    const int code = command(args, out, err);
+    const int code = Cli::Run(command, args, out, err);
     return {code, out.str(), err.str()};
 }
 

@@ -25,7 +25,7 @@ const std::string kAbcSha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb41
 
 class ManifestCommand : public Testing::IOTestDir {
 protected:
-    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunManifestCommand, args); }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(kManifestCommand, args); }
     void stamp(const std::string& relative, long seconds) {
         fs::last_write_time(root / relative, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
     }

@@ -21,7 +21,7 @@ using Testing::Result;
 
 class ModuleCommand : public Testing::IOTestDir {
 protected:
-    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunModuleCommand, args); }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(kModuleCommand, args); }
 
     // A new key in `file`; its public key's hex digits.
     std::string keygen(const std::string& file) {

@@ -22,7 +22,7 @@ using Utils::Base64;
 
 using Testing::Result;
 
-Result run(std::vector<std::string> args) { return Testing::RunCommand(RunPacketCommand, args); }
+Result run(std::vector<std::string> args) { return Testing::RunCommand(kPacketCommand, args); }
 
 Bytes packet(std::int32_t sign, std::int64_t time, std::int32_t code, std::int32_t info, std::string_view text) {
     return GameDataPacket(sign, time, code, info, Bytes(text.begin(), text.end())).ToBytes();

@@ -33,7 +33,7 @@ protected:
         put("pkg/levels/level 1.csv", "a,b\n1,2\n");
     }
 
-    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunPublishCommand, args); }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(kPublishCommand, args); }
 
     std::optional<ReleaseManifest> manifestOf(const std::string& folder) {
         std::string error;

@@ -38,7 +38,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    Result run(std::vector<std::string> args) { return Testing::RunCommand(RunSaveCommand, args); }
+    Result run(std::vector<std::string> args) { return Testing::RunCommand(kSaveCommand, args); }
 
     void put(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());
@@ -288,6 +288,18 @@ TEST_F(SaveCommand, SetInAPlainArchiveWritesThePlainText) {
     ArchiveUtils::InitArchivePath(archive, 1, ucidA, false);
     EXPECT_EQ(run({"set", archive, "profile", "plain text"}).code, 0);
     EXPECT_EQ(read(archive + "/profile"), "plain text");
+}
+
+TEST_F(SaveCommand, AValueMayStartWithADashAndOptionsMayStandAnywhere) {
+    makeEncrypted();
+    const auto key = ArchiveUtils::GuidToKey(ucidA);
+    EXPECT_EQ(run({"set", archive, "gold", "-7"}).code, 0);
+    EXPECT_EQ(run({"set", "--ucid", ucidA, archive, "mode", "-fast"}).code, 0);
+    EXPECT_EQ(run({"set", archive, "flag", "--", "--in-place"}).code, 0);
+    EXPECT_EQ(PersistUtils::ReadDataFile(archive, "gold", key), "-7");
+    EXPECT_EQ(PersistUtils::ReadDataFile(archive, "mode", key), "-fast");
+    EXPECT_EQ(PersistUtils::ReadDataFile(archive, "flag", key), "--in-place");
+    EXPECT_EQ(run({"get", archive, "mode"}).out, "-fast\n");
 }
 
 TEST_F(SaveCommand, HelpGoesToStandardOutput) {

@@ -199,7 +199,7 @@ TEST(ServeCommand, ServesUntilInterruptedAndLogsEachRequest) {
     std::ostream out(&outBuffer);
     std::ostringstream err;
     int code = -1;
-    std::thread command([&] { code = RunServeCommand(std::vector<std::string>{"--port", "0"}, out, err); });
+    std::thread command([&] { code = Cli::Run(kServeCommand, std::vector<std::string>{"--port", "0"}, out, err); });
     std::string text;
     while ((text = outBuffer.text()).find('\n') == std::string::npos) std::this_thread::yield();
     const auto colon = text.rfind(':');
@@ -216,7 +216,7 @@ TEST(ServeCommand, ServesUntilInterruptedAndLogsEachRequest) {
 class ServeUsage : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(ServeUsage, NamesTheProblem) {
-    const Result r = Testing::RunCommand(RunServeCommand, GetParam().args);
+    const Result r = Testing::RunCommand(kServeCommand, GetParam().args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), GetParam().firstLine);
 }
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ServeCommand, AFolderThatIsNotOneFails) {
-    const Result r = Testing::RunCommand(RunServeCommand, {"--port", "0", "--root", "/no/such/folder"});
+    const Result r = Testing::RunCommand(kServeCommand, {"--port", "0", "--root", "/no/such/folder"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("'/no/such/folder' is not a folder"), std::string::npos);
 }

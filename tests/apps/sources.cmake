@@ -1,9 +1,11 @@
 vesk_tests(
   BundleCommandTest.cpp
   CliTest.cpp
+  CommandLineTest.cpp
   ManifestCommandTest.cpp
   ModuleCommandTest.cpp
   PacketCommandTest.cpp
+  PacketTextTest.cpp
   PublishCommandTest.cpp
   PlayerTest.cpp
   SaveCommandTest.cpp

@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zip.h>
 
+#include "common/RawZip.h"
 #include "common/TestMedia.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
@@ -20,7 +20,9 @@ namespace {
 
 using Tech::Vesk::Testing::Asset;
 using Tech::Vesk::Testing::BuildBundle;
+using Tech::Vesk::Testing::DamagedRawZip;
 using Tech::Vesk::Testing::MakePng;
+using Tech::Vesk::Testing::MakeRawZip;
 using Tech::Vesk::Testing::MakeWav;
 using Tech::Vesk::Testing::TextBytes;
 
@@ -49,30 +51,6 @@ std::vector<uint8_t> uiBundle() {
                               Asset("intro", "TextAsset", TextBytes("Hello")),
                               Asset("Panel", "GameObject", TextBytes(kPanelTemplate)),
                               Asset("tint", "Material", TextBytes(R"({"shader": "UI/Tint", "color": [0, 1, 0, 1], "mainTexture": {"asset": "icon"}})"))});
-}
-
-// A zip holding `entries` (name, content), for indexes the builder would never write.
-std::vector<uint8_t> rawZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(sink);
-    zip_t* archive = zip_open_from_source(sink, ZIP_TRUNCATE, &error);
-    for (const auto& [name, content] : entries) {
-        auto* copy = static_cast<char*>(malloc(content.size() + 1));
-        memcpy(copy, content.data(), content.size());
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy, content.size(), 1), ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
-    zip_stat_t stat;
-    zip_source_stat(sink, &stat);
-    std::vector<uint8_t> out(stat.size);
-    zip_source_open(sink);
-    zip_source_read(sink, out.data(), out.size());
-    zip_source_close(sink);
-    zip_source_free(sink);
-    zip_error_fini(&error);
-    return out;
 }
 
 class AssetBundleTest : public PlayerFixture {};
@@ -266,19 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"empty", {}, ""},
         Refusal{"not a zip", TextBytes("this is not a bundle"), "Not a zip archive"},
         Refusal{"truncated", truncated(), "Not a zip archive"},
-        Refusal{"no index", rawZip({{"data/x.txt", "x"}}), "it has no readable index (no entry 'index.json')"},
-        Refusal{"index not JSON", rawZip({{"index.json", "{oops"}}), ")"},
-        Refusal{"index nested too deep", rawZip({{"index.json", std::string(200, '[') + std::string(200, ']')}}),
+        Refusal{"no index", MakeRawZip({{"data/x.txt", "x"}}), "it has no readable index (no entry 'index.json')"},
+        Refusal{"index not JSON", MakeRawZip({{"index.json", "{oops"}}), ")"},
+        Refusal{"index nested too deep", MakeRawZip({{"index.json", std::string(200, '[') + std::string(200, ']')}}),
                 "its index is not JSON (nested deeper than 64 levels)"},
-        Refusal{"another format", rawZip({{"index.json", R"({"format": "zip"})"}}), "its index is not a Vesk bundle index"},
-        Refusal{"newer version", rawZip({{"index.json", R"({"format": "vesk-bundle", "version": 2})"}}),
+        Refusal{"another format", MakeRawZip({{"index.json", R"({"format": "zip"})"}}), "its index is not a Vesk bundle index"},
+        Refusal{"newer version", MakeRawZip({{"index.json", R"({"format": "vesk-bundle", "version": 2})"}}),
                 "its index version is not 1 (rebuild the bundle)"},
-        Refusal{"missing data entry", rawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t.txt"}])")}}),
+        Refusal{"missing data entry", MakeRawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t.txt"}])")}}),
                 "the data entry of the asset 't' is missing"},
-        Refusal{"unknown type", rawZip({{"index.json", index(R"([{"name": "t", "type": "Mesh", "entry": "data/t"}])")}, {"data/t", ""}}),
+        Refusal{"unknown type", MakeRawZip({{"index.json", index(R"([{"name": "t", "type": "Mesh", "entry": "data/t"}])")}, {"data/t", ""}}),
                 "the asset 't' has no known type"},
         Refusal{"listed twice",
-                rawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t"},
+                MakeRawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t"},
                                                {"name": "t", "type": "TextAsset", "entry": "data/t"}])")},
                         {"data/t", ""}}),
                 "the asset 't' (TextAsset) is listed twice"}),
@@ -291,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AssetBundleTest, AnUndecodableAssetIsAnErrorOnlyForThatAsset) {
     auto bundle = Engine::AssetBundle::LoadFromMemory(
-        rawZip({{"index.json", index(R"([{"name": "bad", "type": "Sprite", "entry": "data/bad.png"},
+        MakeRawZip({{"index.json", index(R"([{"name": "bad", "type": "Sprite", "entry": "data/bad.png"},
                                          {"name": "ok", "type": "TextAsset", "entry": "data/ok.txt"}])")},
                 {"data/bad.png", "not a png"},
                 {"data/ok.txt", "fine"}}));
@@ -300,6 +278,25 @@ TEST_F(AssetBundleTest, AnUndecodableAssetIsAnErrorOnlyForThatAsset) {
     EXPECT_THAT(engineLog().lines().back().text,
                 ::testing::StartsWith("Can't load the asset 'bad' (Sprite) of the asset bundle 'b': its image does not decode"));
     EXPECT_NE(bundle->LoadAsset("ok"), nullptr);
+}
+
+// A stored entry's damage shows only in its checksum, tested at the end of its data.
+TEST_F(AssetBundleTest, AnAssetWhoseDataDoesNotMatchItsChecksumIsAnErrorOnlyForThatAsset) {
+    const std::string damaged = "the text of a damaged entry";
+    auto bundle = Engine::AssetBundle::LoadFromMemory(DamagedRawZip(
+        MakeRawZip({{"index.json", index(R"([{"name": "bad", "type": "TextAsset", "entry": "data/bad.txt"},
+                                             {"name": "ok", "type": "TextAsset", "entry": "data/ok.txt"}])")},
+                    {"data/bad.txt", damaged, false, true},
+                    {"data/ok.txt", "fine", false, true}}),
+        damaged));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->LoadAsset("bad"), nullptr);
+    ASSERT_FALSE(engineLog().lines().empty());
+    EXPECT_EQ(engineLog().lines().back().text, "Can't load the asset 'bad' (TextAsset) of the asset bundle 'b': cannot read "
+                                                "entry 'data/bad.txt': its data does not match its checksum");
+    auto ok = bundle->LoadAsset<Engine::TextAsset>("ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "fine");
 }
 
 TEST_F(AssetBundleTest, LoadsFromAFileAndRefusesAMissingOne) {

@@ -12,6 +12,7 @@
 
 #include "DevServer.h"
 #include "common/NetWait.h"
+#include "common/RawZip.h"
 #include "engine/Network.h"
 #include "engine/PlayerFixture.h"
 #include "engine/internal/DownloadFile.h"
@@ -339,6 +340,72 @@ TEST(DownloadFileTest, ARangeAnswerForOtherBytesIsRefused) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789abc");
     std::filesystem::remove_all(dir);
 }
+// An entry of 2.5 MiB takes three frames' slices; its bytes differ by
+// position, so a slice out of place would show.
+TEST_F(WebRequestTest, ReadsAnArchiveEntryInSlices) {
+    std::string big(5 << 19, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    const auto zip = Tech::Vesk::Testing::MakeRawZip({{"assets/big.bin", big}, {"assets/small.txt", "hello"}});
+    write("package.apk", std::string(zip.begin(), zip.end()));
+    auto request = WebRequest::Get("jar:file://" + (root_ / "package.apk").string() + "!/assets/big.bin");
+    request->SendWebRequest();
+    int frames = 0;
+    while (!request->isDone() && frames < 100) {
+        StepFrames(1);
+        ++frames;
+        if (!request->isDone()) {
+            EXPECT_EQ(request->downloadedBytes(), std::min<std::uint64_t>(frames * (1u << 20), big.size()));
+        }
+    }
+    ASSERT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(request->text() == big);
+    EXPECT_EQ(request->downloadProgress(), 1.0f);
+}
+
+struct ArchiveFailure {
+    const char* name;
+    std::size_t size;    // of the entry read; 0: an entry of the archive that does not exist
+    bool damaged;        // its stored data changed after the archive was written
+    bool archive;        // false: the file is not a zip archive
+    WebRequestResult result;
+    const char* error;   // after the archive's path, "@" standing for it
+};
+
+void PrintTo(const ArchiveFailure& c, std::ostream* os) { *os << c.name; }
+
+class WebRequestArchiveFailure : public WebRequestTest, public ::testing::WithParamInterface<ArchiveFailure> {};
+
+TEST_P(WebRequestArchiveFailure, EndsWithItsResultKindAndError) {
+    const ArchiveFailure& c = GetParam();
+    std::string content(std::max<std::size_t>(c.size, 1), 'x');
+    content.replace(0, 20, "the entry's own data");
+    auto zip = Tech::Vesk::Testing::MakeRawZip({{"assets/data.bin", content, false, true}});
+    if (c.damaged) zip = Tech::Vesk::Testing::DamagedRawZip(zip, content);
+    write("package.apk", c.archive ? std::string(zip.begin(), zip.end()) : "no archive");
+    const std::string archive = (root_ / "package.apk").string();
+    auto request = WebRequest::Get("jar:file://" + archive + (c.size ? "!/assets/data.bin" : "!/assets/none"));
+    request->SendWebRequest();
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), c.result) << request->error();
+    std::string error = c.error;
+    error.replace(error.find('@'), 1, archive);
+    EXPECT_EQ(request->error(), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebRequestArchiveFailure,
+    ::testing::Values(ArchiveFailure{"missingEntry", 0, false, true, WebRequestResult::ConnectionError,
+                                     "No entry 'assets/none' of '@'"},
+                      ArchiveFailure{"notAnArchive", 100, false, false, WebRequestResult::ConnectionError,
+                                     "Cannot open archive '@': Not a zip archive"},
+                      ArchiveFailure{"damagedInOneSlice", 100, true, true, WebRequestResult::DataProcessingError,
+                                     "Cannot read entry 'assets/data.bin' of '@': its data does not match its checksum"},
+                      ArchiveFailure{"damagedInTwoSlices", (1 << 20) + 100, true, true, WebRequestResult::DataProcessingError,
+                                     "Cannot read entry 'assets/data.bin' of '@': its data does not match its checksum"},
+                      ArchiveFailure{"damagedInWholeSlices", 1 << 20, true, true, WebRequestResult::DataProcessingError,
+                                     "Cannot read entry 'assets/data.bin' of '@': its data does not match its checksum"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WebRequestTest, SendingTwiceIsRefused) {
     auto request = WebRequest::Get("file:///none");

@@ -1,7 +1,5 @@
 #include "engine/internal/LocalRead.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -47,16 +45,12 @@ Location locate(const std::string& url) {
     return {std::string(rest), {}};
 }
 
-std::string zipError(zip* archive) { return archive ? zip_strerror(archive) : "unknown error"; }
-
 } // namespace
 
 LocalRead::LocalRead(WebRequest& request) : request_(request) { reads().push_back(this); }
 
 LocalRead::~LocalRead() {
     std::erase(reads(), this);
-    if (entry_) zip_fclose(entry_);
-    if (archive_) zip_discard(archive_);
     if (file_) std::fclose(file_);
 }
 
@@ -74,53 +68,38 @@ void LocalRead::open() {
         size_ = static_cast<uint64_t>(std::filesystem::file_size(at.path, error));
     } else {
         where_ = "entry '" + at.entry + "' of '" + at.path + "'";
-        int code = 0;
-        archive_ = zip_open(at.path.c_str(), ZIP_RDONLY, &code);
-        if (!archive_) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            std::string text = zip_error_strerror(&error);
-            zip_error_fini(&error);
-            throw Failure{WebRequestResult::ConnectionError, "Cannot open archive '" + at.path + "': " + text};
-        }
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(archive_, at.entry.c_str(), 0, &stat) != 0)
-            throw Failure{WebRequestResult::ConnectionError, "No " + where_};
-        size_ = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        entry_ = zip_fopen(archive_, at.entry.c_str(), 0);
-        if (!entry_) throw Failure{WebRequestResult::ConnectionError, "Cannot open " + where_ + ": " + zipError(archive_)};
+        std::string error;
+        archive_ = ZipReader::Open(at.path, error);
+        if (!archive_) throw Failure{WebRequestResult::ConnectionError, "Cannot open archive '" + at.path + "': " + error};
+        if (!archive_->Contains(at.entry)) throw Failure{WebRequestResult::ConnectionError, "No " + where_};
+        entry_ = archive_->OpenEntry(at.entry, error);
+        if (!entry_) throw Failure{WebRequestResult::ConnectionError, "Cannot open " + where_ + ": " + error};
+        size_ = entry_->size();
     }
     TransferAccess::setProgress(request_, 0, size_);
 }
 
 LocalRead::Step LocalRead::step() {
     if (!opened_) open();
-    static std::vector<char> slice(kSliceBytes);  // main thread only
+    static std::vector<uint8_t> slice(kSliceBytes);  // main thread only
     std::size_t got = 0;
     if (file_) {
         got = std::fread(slice.data(), 1, slice.size(), file_);
         if (got < slice.size() && std::ferror(file_))
             throw Failure{WebRequestResult::ConnectionError, "Cannot read " + where_ + ": " + std::strerror(errno)};
     } else {
-        const zip_int64_t n = zip_fread(entry_, slice.data(), slice.size());
-        if (n < 0) throw Failure{WebRequestResult::DataProcessingError, "Cannot read " + where_ + ": " + zip_file_strerror(entry_)};
-        got = static_cast<std::size_t>(n);
+        std::string error;
+        const auto n = entry_->Read(slice, error);
+        if (!n) throw Failure{WebRequestResult::DataProcessingError, "Cannot read " + where_ + ": " + error};
+        got = *n;
     }
     if (got > 0) {
-        if (!TransferAccess::appendBody(request_, slice.data(), got))
+        if (!TransferAccess::appendBody(request_, reinterpret_cast<const char*>(slice.data()), got))
             throw Failure{WebRequestResult::DataProcessingError, "Cannot keep what was read from " + where_};
         read_ += got;
         TransferAccess::setProgress(request_, read_, std::max(size_, read_));
-        if (got == slice.size()) return Step::More;
     }
-    if (entry_) {
-        // A damaged entry shows itself here, when its checksum is tested.
-        const int closed = zip_fclose(entry_);
-        entry_ = nullptr;
-        if (closed != 0) throw Failure{WebRequestResult::DataProcessingError, "Cannot read " + where_ + ": its data does not match its checksum"};
-    }
-    return Step::Done;
+    return got == slice.size() ? Step::More : Step::Done;
 }
 
 void LocalRead::UpdateAll() {

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/WebRequest.h"
-
-struct zip;
-struct zip_file;
+#include "engine/internal/ZipReader.h"
 
 namespace Engine::detail {
 
@@ -40,8 +39,8 @@ private:
     WebRequest& request_;
     bool opened_ = false;
     std::FILE* file_ = nullptr;
-    zip* archive_ = nullptr;
-    zip_file* entry_ = nullptr;
+    std::unique_ptr<ZipReader> archive_;
+    std::unique_ptr<ZipReader::Entry> entry_;  // declared after its archive, so closed first
     std::string where_;  // the path, or "entry 'e' of 'archive'", for error texts
     uint64_t size_ = 0;
     uint64_t read_ = 0;

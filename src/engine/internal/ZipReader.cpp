@@ -58,33 +58,63 @@ std::vector<std::string> ZipReader::Names() const {
     return names;
 }
 
-std::optional<std::vector<uint8_t>> ZipReader::Read(const std::string& entry, std::uint64_t maxBytes,
-                                                    std::string& error) const {
+std::unique_ptr<ZipReader::Entry> ZipReader::OpenEntry(const std::string& entry, std::string& error) const {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(archive_, entry.c_str(), 0, &stat) != 0) {
+    zip_file_t* file = zip_stat(archive_, entry.c_str(), 0, &stat) == 0 ? zip_fopen(archive_, entry.c_str(), 0) : nullptr;
+    if (!file) {
+        error = zip_strerror(archive_);
+        return nullptr;
+    }
+    return std::unique_ptr<Entry>(new Entry(file, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0));
+}
+
+ZipReader::Entry::~Entry() { zip_fclose(file_); }
+
+std::optional<std::size_t> ZipReader::Entry::Read(std::span<uint8_t> into, std::string& error) {
+    const auto failed = [&] {
+        // libzip tests the checksum when it reads the end of the data.
+        const bool checksum = zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC;
+        error = checksum ? "its data does not match its checksum" : zip_file_strerror(file_);
+        return std::nullopt;
+    };
+    const zip_int64_t n = zip_fread(file_, into.data(), into.size());
+    if (n < 0) return failed();
+    if (static_cast<std::size_t>(n) < into.size()) {
+        // A short read reached the end, but libzip reports a damage found
+        // there only at the next read: make it, so the end is a true one.
+        uint8_t probe = 0;
+        if (zip_fread(file_, &probe, 1) != 0) return failed();
+        ended_ = true;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+std::optional<std::vector<uint8_t>> ZipReader::Read(const std::string& entry, std::uint64_t maxBytes,
+                                                    std::string& error) const {
+    if (!Contains(entry)) {
         error = "no entry '" + entry + "'";
         return std::nullopt;
     }
-    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxBytes) {
+    std::string why;
+    const std::unique_ptr<Entry> file = OpenEntry(entry, why);
+    if (!file) {
+        error = "cannot open entry '" + entry + "': " + why;
+        return std::nullopt;
+    }
+    if (file->size() > maxBytes) {
         error = "entry '" + entry + "' is larger than " + std::to_string(maxBytes) + " bytes";
         return std::nullopt;
     }
-    zip_file_t* file = zip_fopen(archive_, entry.c_str(), 0);
-    if (!file) {
-        error = "cannot open entry '" + entry + "': " + zip_strerror(archive_);
+    // One byte more than stated, so that the read meets the end.
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(file->size()) + 1);
+    const auto read = file->Read(bytes, why);
+    if (read && *read != file->size()) why = "damaged data";
+    if (!read || *read != file->size()) {
+        error = "cannot read entry '" + entry + "': " + why;
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(stat.size));
-    const zip_int64_t read = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
-    // A damaged entry fails here or at close, when its checksum is tested.
-    const bool readAll = read == static_cast<zip_int64_t>(bytes.size());
-    std::string why = readAll ? std::string() : zip_file_strerror(file);
-    if (zip_fclose(file) != 0 && readAll) why = "its data does not match its checksum";
-    if (!readAll || !why.empty()) {
-        error = "cannot read entry '" + entry + "': " + (why.empty() ? "damaged data" : why);
-        return std::nullopt;
-    }
+    bytes.pop_back();
     return bytes;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lite/client_utils/RawZip.h"
+#include "common/RawZip.h"
 #include "lite/client_utils/ZipUtils.h"
 #include "common/DebugLogging.h"
 #include "common/LogCapture.h"

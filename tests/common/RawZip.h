@@ -1,11 +1,12 @@
 #pragma once
 // RawZip: archives built and read with libzip directly, beside the code
 // under test, so that tests can make hostile archives (names leading out,
-// symbolic links) and check results independently.
+// symbolic links, damaged data) and check results independently.
 
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ struct RawEntry {
     std::string name;
     std::string content;
     bool symlink = false; ///< Unix mode S_IFLNK, the content being the link target
+    bool stored = false;  ///< kept uncompressed, so its bytes stand in the archive as they are
 };
 
 /// The zip bytes holding `entries` in order.
@@ -43,6 +45,7 @@ inline std::vector<std::uint8_t> MakeRawZip(const std::vector<RawEntry>& entries
             index = zip_file_add(za, e.name.c_str(), data, ZIP_FL_ENC_UTF_8);
         }
         if (index < 0) throw std::runtime_error("cannot add " + e.name + ": " + zip_strerror(za));
+        if (e.stored) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         if (e.symlink)
             zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -58,6 +61,15 @@ inline std::vector<std::uint8_t> MakeRawZip(const std::vector<RawEntry>& entries
     }
     zip_source_free(source);
     return bytes;
+}
+
+/// `zip` with the first byte of `content` (the data of a stored entry)
+/// changed, so the entry no longer matches its checksum.
+inline std::vector<std::uint8_t> DamagedRawZip(std::vector<std::uint8_t> zip, const std::string& content) {
+    const auto at = std::search(zip.begin(), zip.end(), content.begin(), content.end());
+    if (content.empty() || at == zip.end()) throw std::runtime_error("the content is not stored in the archive");
+    *at ^= 0x20;
+    return zip;
 }
 
 /// (full name, content) of every entry of zip bytes, in archive order;

@@ -2,6 +2,11 @@
 // virtual calls over a vector, whose items come from another translation unit
 // so that each call is a real virtual call. Reports the cost per item and the
 // allocations per pass (which must be zero).
+//
+// A weak item holds its target for its call (a weak_ptr lock, an atomic
+// compare-and-swap, and the release, atomic once a second thread has run),
+// so its floor is the same loop through weak references: the two locked
+// instructions per item cost several times the whole virtual call.
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +70,20 @@ void BM_VirtualCallFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_VirtualCallFloor);
+
+// The floor of a weak item: the same loop, each target reached through a
+// weak reference that holds it for its call (a lock and a release per item).
+void BM_VirtualCallFloorWeak(benchmark::State& state) {
+    std::vector<std::shared_ptr<Bench::FloorItem>> owners = Bench::MakeFloorItems(kItems);
+    std::vector<std::weak_ptr<Bench::FloorItem>> items(owners.begin(), owners.end());
+    for (auto _ : state)
+        for (auto& item : items)
+            if (auto target = item.lock()) benchmark::DoNotOptimize(target->OnFrame());
+    state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * kItems,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_VirtualCallFloorWeak);
 
 } // namespace
 

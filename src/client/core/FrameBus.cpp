@@ -19,11 +19,11 @@ namespace {
 
 using Key = const IOnFrame*;
 
-// One live registration, split by use. The pass reads only the timing and the
-// strongly held object's address, kept together in a dense array; the item
+// One live registration, split by use. The pass reads the timing and the
+// strongly held object's address, kept together in a dense array, and for a
+// weak item its target's weak reference, in a parallel dense array; the item
 // itself (the reference that holds the object, the execution time, the text
-// forms) sits beside it and is touched for weak targets, in development mode
-// and by the queries.
+// forms) is touched in development mode and by the queries.
 struct Timing {
     float callTime = 0.0f;       // the item's callTime while it is registered
     float passTime = 0.0f;       // the item's passTime
@@ -33,6 +33,7 @@ struct Timing {
 struct Registration {
     std::unique_ptr<OnFrameItem> item;
     Key key = nullptr;
+    std::weak_ptr<IOnFrame> weak;  // a weak item's target, as its item holds it
 };
 
 struct Request {
@@ -87,13 +88,16 @@ void applyRequests(FrameBusState& s) {
         auto found = s.indexOf.find(request.key);
         if (request.item) {
             Timing fresh{0.0f, 0.0f, request.direct};
+            const WeakOnFrameItem* weak = weakItem(*request.item, request.direct);
+            Registration registration{std::move(request.item), request.key,
+                                      weak ? weak->_ref : std::weak_ptr<IOnFrame>()};
             if (found != s.indexOf.end()) {
                 s.timing[found->second] = fresh;
-                s.registrations[found->second].item = std::move(request.item);
+                s.registrations[found->second] = std::move(registration);
             } else {
                 s.indexOf.emplace(request.key, s.timing.size());
                 s.timing.push_back(fresh);
-                s.registrations.push_back({std::move(request.item), request.key});
+                s.registrations.push_back(std::move(registration));
             }
         } else if (found != s.indexOf.end()) {
             const size_t index = found->second;
@@ -120,11 +124,18 @@ void queueRemoval(FrameBusState& s, size_t index) {
     s.AddOrRemoveQueue.push_back({r.key, nullptr, nullptr, isGone(*r.item, s.timing[index].direct)});
 }
 
-// A strongly held object is called directly; a weak one through its item,
-// which holds the target for the call.
+// A weak item's call, as its Execute makes it: while its target lives, held
+// for the call, so that a target whose last owner lets go of it during its
+// own call lives until the call returns.
+[[gnu::noinline]] float executeWeak(const FrameBusState& s, size_t index) {
+    const std::shared_ptr<IOnFrame> target = s.registrations[index].weak.lock();
+    return target ? target->OnFrame() : -1.0f;
+}
+
+// Calls the item's object: a strongly held one directly.
 float execute(const FrameBusState& s, size_t index) {
-    IOnFrame* direct = s.timing[index].direct;
-    return direct ? direct->OnFrame() : s.registrations[index].item->Execute();
+    if (IOnFrame* direct = s.timing[index].direct) return direct->OnFrame();
+    return executeWeak(s, index);
 }
 
 float executeTimed(FrameBusState& s, size_t index) {
@@ -138,7 +149,8 @@ float executeTimed(FrameBusState& s, size_t index) {
 
 void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
     Timing& timing = s.timing[index];
-    if (timing.callTime > 0.0f) {
+    // Laid out for the items called every frame; a waiting item costs a jump.
+    if (timing.callTime > 0.0f) [[unlikely]] {
         timing.passTime += deltaTime;
         if (timing.passTime < timing.callTime) return;
         // Due: the remainder is dropped, not carried over.
@@ -149,7 +161,8 @@ void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
     try {
         const float next = develop ? executeTimed(s, index) : execute(s, index);
         timing.callTime = next;
-        if (next < 0.0f) queueRemoval(s, index);
+        if (next < 0.0f) [[unlikely]]
+            queueRemoval(s, index);
     } catch (...) {
         Log::Error("Execute OnFrame() Error : " + s.registrations[index].item->ToString(), std::current_exception());
         queueRemoval(s, index);

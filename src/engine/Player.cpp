@@ -8,11 +8,21 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/CrashReportPlugin.h"
+#include "engine/Java.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/PushPlugin.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
+#include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/PlayerPrefsFile.h"
+#include "engine/internal/RenderTargets.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -56,8 +66,15 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::ClosePlayerPrefs();
+    detail::ResetRenderTargets();
+    detail::NetworkRunner::shutdown();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
+    InputDevice::Reset();
+    JavaRegistry::Clear();
+    PushPlugin::Reset();
+    CrashReportPlugin::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -84,6 +101,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     app.screenHeight = config_.screenHeight;
     app.dpi = config_.dpi;
     app.refreshRate = config_.refreshRate;
+    app.urlOpening = config_.urlOpening;
 
     auto& clock = detail::clock();
     clock = detail::Clock{};
@@ -94,6 +112,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     std::filesystem::create_directories(config_.dataPath, error);
     if (error)
         Debug::LogError("Can't create the data folder '" + config_.dataPath.string() + "': " + error.message());
+    detail::LoadPlayerPrefs(config_.dataPath);
 
     startedAt_ = lastFrameAt_ = std::chrono::steady_clock::now();
 }
@@ -129,6 +148,10 @@ void Player::runFrame(float deltaSeconds) {
         }
     } scope;
 
+    // Input and the UI layout are fixed before any hook reads them.
+    detail::beginInputFrame(clock.frameCount, clock.realtime);
+    Canvas::ForceUpdateCanvases();
+
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.
     fixedAccumulator_ += clock.deltaTime;
@@ -141,6 +164,7 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
     // Audio follows the real (unscaled) clock, like a sound device.
@@ -198,6 +222,8 @@ void Player::Quit() {
     quit_ = true;
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
+    // Preferences changed while quitting are kept too.
+    PlayerPrefs::Save();
 }
 
 double Player::frameInterval() const {

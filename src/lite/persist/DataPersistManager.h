@@ -6,13 +6,14 @@
 // ends or Restart is called; a worker that already runs goes on draining the
 // queue.
 //
-// The worker exists while there is work, and for a moment after: once its
-// queue has run empty (and the directories it wrote are flushed), it waits
-// idle for IdleParkMS before its thread ends, so that the next burst of
-// saves does not pay for a new thread on the caller's thread. An idle worker
-// takes nothing on its own: only an Append or Restart that would have
-// started a worker hands it work, so pauses hold exactly as before, and
-// Runing and IsCompleted read as if it had ended.
+// The worker thread is started by the first Append and then stays: once its
+// queue has run empty (and the directories it wrote are flushed), it parks,
+// looking for handed-over work every 2 ms for ParkedAlertMS and then every
+// ParkedSlowPollMS, so that no burst of saves pays for a new thread or a
+// system call on the caller's thread. A parked worker takes nothing on its
+// own: only an Append or Restart that would have started a worker hands it
+// work, so pauses hold exactly as before, and Runing and IsCompleted read as
+// if it had ended. A facade reset or detail::EndIdleWorker ends the thread.
 //
 //   DataPersistManager::Append(std::make_shared<TextDataSaveTask>(dir, "level", "5", key));
 //   ...
@@ -31,9 +32,11 @@ class DataPersistManager {
 public:
     /// Pause window of Pause(), in milliseconds.
     static constexpr std::int64_t DefaultPauseMS = 10000;
-    /// How long a worker whose queue has run empty waits for more work
-    /// before its thread ends, in milliseconds.
-    static constexpr std::int64_t IdleParkMS = 1000;
+    /// How long a parked worker looks for handed-over work every 2 ms, and
+    /// how often after that, in milliseconds: the longest wait of a save
+    /// that follows a long quiet time.
+    static constexpr std::int64_t ParkedAlertMS = 1000;
+    static constexpr std::int64_t ParkedSlowPollMS = 50;
 
     /// Queues `task` at the tail and starts the worker unless a pause is in
     /// force; a pause whose window has passed is cleared here. Null is
@@ -65,7 +68,7 @@ public:
 
 namespace detail {
 
-/// Ends the worker thread once it waits idle, and waits (at most `timeout`)
+/// Ends the worker thread once it is parked, and waits (at most `timeout`)
 /// until it has ended; false when a worker still has work then. For tests
 /// and resets, so that no thread outlives them (a forked child, say, must
 /// not inherit an idle worker that it does not have).

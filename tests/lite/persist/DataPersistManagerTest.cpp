@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,19 +185,27 @@ TEST_F(SaveQueue, ATaskWhoseNameThrowsIsLoggedAndTheQueueGoesOn) {
                                         "Save data error, name=, message=disk full"}));
 }
 
-// Handing work to a waiting worker sets a flag: the next burst starts no thread.
-TEST_F(SaveQueue, AfterItsQueueEmptiesTheWorkerWaitsIdleAndTakesTheNextBurst) {
+// Handing work to a parked worker sets a flag: the next burst starts no
+// thread, right after the last one (0 ms) and after a quiet time longer than
+// the worker's attentive first second (in ms).
+class SaveQueueNextBurst : public Testing::PersistTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveQueueNextBurst, RunsOnTheParkedWorker) {
     auto first = std::make_shared<ThreadTask>();
     DataPersistManager::Append(first);
     ASSERT_TRUE(WaitForSaves());
     EXPECT_FALSE(DataPersistManager::Runing());
     EXPECT_TRUE(DataPersistManager::IsCompleted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     auto second = std::make_shared<ThreadTask>();
     DataPersistManager::Append(second);
     EXPECT_TRUE(DataPersistManager::Runing());
     ASSERT_TRUE(WaitForSaves());
     EXPECT_EQ(first->ranOn, second->ranOn);
 }
+
+INSTANTIATE_TEST_SUITE_P(QuietTimes, SaveQueueNextBurst,
+                         ::testing::Values(0, static_cast<int>(DataPersistManager::ParkedAlertMS) + 200));
 
 TEST_F(SaveQueue, IsCompletedFollowsTheWorker) {
     RunLog log;

@@ -122,14 +122,13 @@ struct MsgDispatcher::State {
 
     // A send's walk over `list`: clears the cancel flag, then calls each
     // handler in turn until one cancels. Out of line, so that its registers
-    // serve the walk alone (the send keeps the name for its error text).
+    // serve the walk alone (the send keeps the name for its error text); one
+    // form per kind of send, so that a name-only send tests one flag.
+    template <bool HasMsg>
     [[gnu::noinline]] void walk(HandlerList& list, MsgData* msg) {
         isCanceled = false;
-        // A null message has no flag of its own: it reads this one twice, so
-        // the test before each handler takes no branch on the message.
-        const bool& msgCanceled = msg ? msg->IsCanceled : isCanceled;
         for (HandlerList::Walk walk(list); const Registration* registration = walk.Next();) {
-            if (isCanceled || msgCanceled) [[unlikely]]
+            if (isCanceled || (HasMsg && msg->IsCanceled)) [[unlikely]]
                 break;
             if (registration->kind == HandlerKind::Direct) [[likely]]
                 callDirect(*registration, msg);
@@ -277,7 +276,8 @@ void MsgDispatcher::sendMsg(std::string_view name, MsgData* msg) {
     try {
         HandlerList* list = state->find(name);
         if (!list || list->Count() < 1) return;
-        state->walk(*list, msg);
+        if (msg) state->walk<true>(*list, msg);
+        else state->walk<false>(*list, nullptr);
     } catch (...) {
         auto ex = std::current_exception();
         Logger::Log::Error(fmt::format("Send msg {0} error, msg={1}, exception={2}", name,

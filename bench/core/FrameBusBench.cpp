@@ -85,6 +85,28 @@ void BM_VirtualCallFloorWeak(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualCallFloorWeak);
 
+// Not a floor: the same loop if a weak target were not held for its call,
+// only tested for liveness (one plain atomic load) and then called through a
+// raw pointer. The scheduler holds it, so that a target that lets go of its
+// last owner during its own call lives until the call returns; this shows
+// what that rule costs per item.
+void BM_VirtualCallWeakUnheld(benchmark::State& state) {
+    std::vector<std::shared_ptr<Bench::FloorItem>> owners = Bench::MakeFloorItems(kItems);
+    struct Entry {
+        Bench::FloorItem* target;
+        std::weak_ptr<Bench::FloorItem> weak;
+    };
+    std::vector<Entry> items;
+    for (const auto& owner : owners) items.push_back({owner.get(), owner});
+    for (auto _ : state)
+        for (auto& item : items)
+            if (!item.weak.expired()) benchmark::DoNotOptimize(item.target->OnFrame());
+    state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * kItems,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_VirtualCallWeakUnheld);
+
 } // namespace
 
 BENCHMARK_MAIN();

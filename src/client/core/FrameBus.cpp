@@ -127,28 +127,30 @@ void queueRemoval(FrameBusState& s, size_t index) {
 // A weak item's call, as its Execute makes it: while its target lives, held
 // for the call, so that a target whose last owner lets go of it during its
 // own call lives until the call returns.
-[[gnu::noinline]] float executeWeak(const FrameBusState& s, size_t index) {
-    const std::shared_ptr<IOnFrame> target = s.registrations[index].weak.lock();
+[[gnu::noinline]] float executeWeak(const Registration& registration) {
+    const std::shared_ptr<IOnFrame> target = registration.weak.lock();
     return target ? target->OnFrame() : -1.0f;
 }
 
 // Calls the item's object: a strongly held one directly.
-float execute(const FrameBusState& s, size_t index) {
-    if (IOnFrame* direct = s.timing[index].direct) return direct->OnFrame();
-    return executeWeak(s, index);
+float execute(const Timing& timing, const Registration& registration) {
+    if (IOnFrame* direct = timing.direct) return direct->OnFrame();
+    return executeWeak(registration);
 }
 
-float executeTimed(FrameBusState& s, size_t index) {
+float executeTimed(const Timing& timing, const Registration& registration) {
     auto begin = std::chrono::system_clock::now();
-    float next = execute(s, index);
+    float next = execute(timing, registration);
     auto spent = std::chrono::system_clock::now() - begin;
-    s.registrations[index].item->executeTicks +=
+    registration.item->executeTicks +=
         std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(spent).count();
     return next;
 }
 
-void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
-    Timing& timing = s.timing[index];
+// The item at `index`, whose entries in the two arrays are `timing` and
+// `registration`.
+void runItem(FrameBusState& s, Timing& timing, const Registration& registration, size_t index, float deltaTime,
+             bool develop) {
     // Laid out for the items called every frame; a waiting item costs a jump.
     if (timing.callTime > 0.0f) [[unlikely]] {
         timing.passTime += deltaTime;
@@ -159,12 +161,12 @@ void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
     }
     // The arrays stay in place during the call: requests it makes wait in the queue.
     try {
-        const float next = develop ? executeTimed(s, index) : execute(s, index);
+        const float next = develop ? executeTimed(timing, registration) : execute(timing, registration);
         timing.callTime = next;
         if (next < 0.0f) [[unlikely]]
             queueRemoval(s, index);
     } catch (...) {
-        Log::Error("Execute OnFrame() Error : " + s.registrations[index].item->ToString(), std::current_exception());
+        Log::Error("Execute OnFrame() Error : " + registration.item->ToString(), std::current_exception());
         queueRemoval(s, index);
     }
 }
@@ -229,7 +231,10 @@ void FrameBus::OnFrame() {
     const bool develop = VeskEngine::Develop();
     // Items registered during the walk wait in the queue, so the table's size is fixed here.
     const size_t count = s.timing.size();
-    for (size_t i = 0; i < count; ++i) runItem(s, i, deltaTime, develop);
+    // Nothing a call does moves the arrays (see runItem), so their starts are read once.
+    Timing* const timing = s.timing.data();
+    const Registration* const registrations = s.registrations.data();
+    for (size_t i = 0; i < count; ++i) runItem(s, timing[i], registrations[i], i, deltaTime, develop);
 }
 
 } // namespace Tech::Vesk::Client

@@ -130,10 +130,10 @@ void append(std::vector<Entry>& to, std::vector<Entry>& from) {
 
 } // namespace
 
-// The worker thread: drains the queue, then waits idle for a while.
+// The worker thread: drains the queue, then parks until work is handed over.
 class SaveWorker {
 public:
-    // Gives the queue's work to the worker: the idle one, or a new thread.
+    // Gives the queue's work to the worker: the parked one, or a new thread.
     static void Start(Queue& q) VESK_REQUIRES(q.lock) {
         q.runing.store(true);
         if (q.workerAlive) return; // the parked worker sees `runing` and drains

@@ -13,6 +13,7 @@ std::span<const Command> Commands() {
         {"manifest", "build a resource manifest of a folder, show one, or compare two", RunManifestCommand},
         {"module", "make signing keys, sign and verify code modules, write host metadata", RunModuleCommand},
         {"packet", "decode a Base64 packet body into its packets, or encode one", RunPacketCommand},
+        {"publish", "write a signed release of a package folder for the update server", RunPublishCommand},
         {"save", "inspect, create and change a save archive, decode and encode it", RunSaveCommand},
         {"serve", "a development game server on 127.0.0.1: packets, files, faults", RunServeCommand},
     };

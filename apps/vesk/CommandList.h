@@ -13,6 +13,8 @@ int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
 int RunModuleCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk packet: decode a Base64 packet body into its packets, or encode one.
 int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
+/// vesk publish: a signed release of a package folder for the update server.
+int RunPublishCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk save: inspect, create and change a save archive, decode and encode it.
 int RunSaveCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk serve: a development game server on 127.0.0.1 until Ctrl+C.

@@ -1,9 +1,6 @@
 #include "UpdateView.h"
 
-#include <algorithm>
-
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "lite/log/Log.h"
 
 namespace Game {
@@ -20,11 +17,14 @@ void UpdateView::SetLoadedBundles(const Tech::Vesk::Bootstrap::LoadedBundles& bu
     Log::Info("UpdateView took the bundles " + names);
 }
 
-void UpdateView::Start() { Log::Info("UpdateView shows \"" + title_ + "\""); }
+void UpdateView::Start() {
+    Log::Info("UpdateView shows \"" + title_ + "\"");
+    updater_ = Tech::Vesk::Update::Updater::OfThisRun();
+}
 
 void UpdateView::Update() {
     ++frames_;
-    progress_ = std::min(1.0f, progress_ + Engine::Time::deltaTime() / kFillSeconds);
+    if (updater_) progress_ = updater_->Poll().Fraction();
     if (auto bar = gameObject() ? gameObject()->FindChild("ProgressBar") : nullptr) {
         auto scale = bar->transform().localScale();
         scale.x = progress_;
@@ -37,6 +37,7 @@ void UpdateView::OnDestroy() {
     for (const auto& bundle : bundles_)
         if (bundle) bundle->Unload(false);
     bundles_.clear();
+    updater_.reset();
 }
 
 } // namespace Game

@@ -2,21 +2,21 @@
 // The update screen: the first thing the hot-update module shows. The
 // start-up sequence instantiates it from the "update" bundle and hands it
 // the four bundles it loaded ("SetLoadedBundles"); the screen owns them
-// from then on and lets them go when it is destroyed. For now it shows its
-// progress bar filling up.
+// from then on and lets them go when it is destroyed. It checks for an
+// update (Update::Updater, polled every frame) and fills its progress bar
+// with the bytes downloaded.
 
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
 #include "main/bootstrap/Startup.h"
+#include "main/update/Updater.h"
 
 namespace Game {
 
 class UpdateView final : public Engine::Component {
 public:
-    /// Seconds the progress bar takes to fill.
-    static constexpr float kFillSeconds = 1.0f;
-
     const std::string& title() const noexcept { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
 
@@ -28,6 +28,16 @@ public:
     int frames() const noexcept { return frames_; }
     /// 0..1, how full the progress bar is.
     float progress() const noexcept { return progress_; }
+    /// The update check's state (checking, downloading bytes and files of
+    /// total, applying, done, failed with its text), as of this frame; none
+    /// before Start.
+    const Tech::Vesk::Update::UpdateStatus* updateStatus() const noexcept {
+        return updater_ ? &updater_->Status() : nullptr;
+    }
+    /// After a failed check: tries again at once.
+    void RetryUpdate() {
+        if (updater_) updater_->Retry();
+    }
 
 protected:
     void Start() override;
@@ -39,6 +49,7 @@ private:
     Tech::Vesk::Bootstrap::LoadedBundles bundles_;
     int frames_ = 0;
     float progress_ = 0.0f;
+    std::unique_ptr<Tech::Vesk::Update::Updater> updater_;
 };
 
 } // namespace Game

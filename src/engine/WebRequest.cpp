@@ -7,6 +7,7 @@
 
 #include "engine/Player.h"
 #include "engine/internal/CurlTransfer.h"
+#include "engine/internal/DownloadFile.h"
 #include "engine/internal/LocalRead.h"
 #include "engine/internal/NetworkRunner.h"
 
@@ -78,12 +79,28 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
     requestHeaders_.emplace_back(name, value);
 }
 
+void WebRequest::SetDownloadFile(std::string path, bool resume) {
+    if (sent_) throw std::logic_error("Engine::WebRequest::SetDownloadFile after SendWebRequest");
+    if (path.empty()) throw std::invalid_argument("Engine::WebRequest::SetDownloadFile needs a file name");
+    download_ = std::make_unique<detail::DownloadFile>(std::move(path), resume);
+}
+
+uint64_t WebRequest::resumedBytes() const noexcept { return download_ ? download_->resumedBytes() : 0; }
+
+std::string WebRequest::downloadFile() const { return download_ ? download_->path() : std::string(); }
+
 std::shared_ptr<WebRequest> WebRequest::SendWebRequest() {
     requireMainThread("SendWebRequest");
     if (disposed_) throw std::logic_error("Engine::WebRequest::SendWebRequest after Dispose");
     if (sent_) throw std::logic_error("Engine::WebRequest::SendWebRequest called twice: a request is sent once");
     sent_ = true;
     auto self = std::static_pointer_cast<WebRequest>(shared_from_this());
+    if (download_) {
+        download_->Prepare();
+        // Local reads are whole files: a range only means something to a server.
+        if (download_->rangeStart() > 0 && isHttp(url_))
+            requestHeaders_.emplace_back("Range", "bytes=" + std::to_string(download_->rangeStart()) + "-");
+    }
     if (isHttp(url_))
         curl_ = std::make_unique<detail::CurlTransfer>(*this);
     else
@@ -112,6 +129,19 @@ void WebRequest::cancelTransfer() {
 }
 
 void WebRequest::finish(WebRequestResult result, std::string error) {
+    if (download_) {
+        try {
+            download_->Finish(responseCode_, result == WebRequestResult::Success);
+        } catch (const std::exception& e) {
+            if (downloadError_.empty()) downloadError_ = e.what();
+            result = WebRequestResult::DataProcessingError;
+        }
+        // The transfer only saw that its write failed; the file says why.
+        if (!downloadError_.empty()) {
+            result = WebRequestResult::DataProcessingError;
+            error = downloadError_;
+        }
+    }
     result_ = result;
     error_ = std::move(error);
     Complete();
@@ -142,9 +172,20 @@ std::string WebRequest::ToString() const { return "WebRequest(" + method_ + " " 
 
 namespace detail {
 
-void TransferAccess::appendBody(WebRequest& r, const char* bytes, std::size_t size) {
-    r.body_.insert(r.body_.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + size);
+bool TransferAccess::appendBody(WebRequest& r, const char* bytes, std::size_t size) {
+    if (r.download_) {
+        try {
+            const std::string range = r.download_->decided() ? std::string() : r.responseHeader("content-range").value_or("");
+            r.download_->Write(r.responseCode_, range, bytes, size, r.body_);
+        } catch (const std::exception& e) {
+            r.downloadError_ = e.what();
+            return false;
+        }
+    } else {
+        r.body_.insert(r.body_.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + size);
+    }
     r.downloaded_ += size;
+    return true;
 }
 
 void TransferAccess::finish(WebRequest& r, WebRequestResult result, std::string error) {

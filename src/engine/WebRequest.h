@@ -20,6 +20,9 @@
 // - A status of 400 or more is a protocol error; its error text is the
 //   response's status line ("HTTP/1.1 500 Internal Server Error"), and the
 //   body is still kept.
+// - SetDownloadFile sends the body to a file as it arrives instead of
+//   keeping it, and can resume a file that an earlier request left short
+//   (HTTP "Range"), so a download's memory stays small whatever its size.
 // - Main thread only (the player's thread): requests are created, sent and
 //   read there, and completion listeners run there.
 
@@ -38,6 +41,7 @@ namespace Engine {
 
 namespace detail {
 class CurlTransfer;
+class DownloadFile;
 class LocalRead;
 struct TransferAccess;
 } // namespace detail
@@ -71,6 +75,20 @@ public:
 
     /// Adds a request header (before SendWebRequest), e.g. "Range".
     void SetRequestHeader(std::string_view name, std::string_view value);
+    /// Writes the body into the file at `path` as it arrives, instead of
+    /// keeping it in data() (before SendWebRequest; the folder must exist).
+    /// A successful answer (2xx, or a local read) replaces the file's
+    /// content. With `resume`, a file that already holds N bytes is
+    /// continued: the request asks for "Range: bytes=N-", and a 206 answer
+    /// starting at byte N is appended (resumedBytes() is N then), while any
+    /// other successful answer replaces the file. An error answer (3xx and
+    /// above, 416 for a range past the end among them) leaves the file as it
+    /// was and keeps the start of its body in data(). What a broken transfer
+    /// wrote stays in the file. A file that cannot be written, or a 206
+    /// answer for other bytes than those asked for, ends the request as a
+    /// DataProcessingError naming the file. The file is not flushed to the
+    /// device: a caller that needs that flushes it.
+    void SetDownloadFile(std::string path, bool resume = false);
     /// Starts the transfer and returns this request as the operation to
     /// await. A second call, or a call after Dispose, throws std::logic_error.
     std::shared_ptr<WebRequest> SendWebRequest();
@@ -94,13 +112,20 @@ public:
     /// 0..1: the share of the body received when its length is known; when
     /// it is not, a value that rises towards 1 with every byte; exactly 1 once done.
     float downloadProgress() const noexcept;
-    /// Body bytes received so far.
+    /// Body bytes received so far (by this request: bytes a resumed file
+    /// held before are not counted).
     uint64_t downloadedBytes() const noexcept { return downloaded_; }
+    /// With SetDownloadFile: the bytes of the file that the answer continued
+    /// (the N of "Range: bytes=N-" once a 206 answer came), else 0.
+    uint64_t resumedBytes() const noexcept;
+    /// The file of SetDownloadFile, or empty.
+    std::string downloadFile() const;
     /// Request body bytes sent so far.
     uint64_t uploadedBytes() const noexcept { return uploaded_; }
     /// The request body (empty for a GET).
     const std::vector<uint8_t>& uploadData() const noexcept { return upload_; }
-    /// The response body (what has arrived so far; empty after Dispose).
+    /// The response body (what has arrived so far; empty after Dispose, and
+    /// with SetDownloadFile unless the answer was an error).
     const std::vector<uint8_t>& data() const noexcept { return body_; }
     /// The body as UTF-8 text, without a UTF-8 byte order mark.
     std::string text() const;
@@ -136,6 +161,8 @@ private:
     bool disposed_ = false;
     std::unique_ptr<detail::CurlTransfer> curl_;
     std::unique_ptr<detail::LocalRead> local_;
+    std::unique_ptr<detail::DownloadFile> download_;  // with SetDownloadFile
+    std::string downloadError_;                       // why writing the file failed
 };
 
 } // namespace Engine

@@ -48,6 +48,7 @@ vesk_sources(
   WebRequest.cpp
   internal/AtomicFile.cpp
   internal/CurlTransfer.cpp
+  internal/DownloadFile.cpp
   internal/LocalRead.cpp
   internal/Raster.cpp
   internal/TextRaster.cpp

@@ -4,6 +4,7 @@ vesk_tests(
   ManifestCommandTest.cpp
   ModuleCommandTest.cpp
   PacketCommandTest.cpp
+  PublishCommandTest.cpp
   PlayerTest.cpp
   SaveCommandTest.cpp
   ServeCommandTest.cpp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "common/NetWait.h"
 #include "engine/Network.h"
 #include "engine/PlayerFixture.h"
+#include "engine/internal/DownloadFile.h"
 
 namespace EngineTests {
 namespace {
@@ -39,6 +42,20 @@ protected:
 
     void write(const std::string& name, const std::string& content) {
         std::ofstream(root_ / name, std::ios::binary) << content;
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put(const std::filesystem::path& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    }
+    /// A GET of `path` into the file `file`.
+    std::shared_ptr<WebRequest> download(const std::string& path, const std::filesystem::path& file, bool resume) {
+        auto request = WebRequest::Get(server_->BaseUrl() + path);
+        request->SetDownloadFile(file.string(), resume);
+        request->SendWebRequest();
+        return request;
     }
     DevServer& server(Fault fault = Fault::None) {
         DevServerOptions options;
@@ -190,6 +207,137 @@ TEST_F(WebRequestTest, AMissingLocalFileIsAConnectionError) {
     ASSERT_TRUE(finish(request));
     EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->error(), "Cannot read file '" + path + "': no such file");
+}
+
+TEST_F(WebRequestTest, DownloadsIntoAFileInsteadOfMemory) {
+    server();
+    const auto file = folder() / "big.part";
+    put(file, "old content, longer than nothing");
+    auto request = download("/big.bin", file, false);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_EQ(read(file), std::string(200'000, 'x'));
+    EXPECT_TRUE(request->data().empty());
+    EXPECT_EQ(request->downloadedBytes(), 200'000u);
+    EXPECT_EQ(request->resumedBytes(), 0u);
+    EXPECT_EQ(request->downloadFile(), file.string());
+}
+
+TEST_F(WebRequestTest, ResumesAFileWithARange) {
+    std::string content;
+    for (int i = 0; i < 50'000; ++i) content += static_cast<char>('a' + i % 26);
+    write("letters.bin", content);
+    server();
+    const auto file = folder() / "letters.part";
+    put(file, content.substr(0, 12'345));
+    auto request = download("/letters.bin", file, true);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_EQ(request->responseCode(), 206);
+    EXPECT_EQ(request->resumedBytes(), 12'345u);
+    EXPECT_EQ(request->downloadedBytes(), content.size() - 12'345u);
+    EXPECT_EQ(read(file), content);
+}
+
+TEST_F(WebRequestTest, ABrokenDownloadKeepsWhatCameAndResumesFromThere) {
+    server(Fault::Truncate);
+    const auto file = folder() / "big.part";
+    auto broken = download("/big.bin", file, true);
+    ASSERT_TRUE(finish(broken));
+    EXPECT_EQ(broken->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(read(file), std::string(100'000, 'x')) << "the half that came stays";
+    server();
+    auto resumed = download("/big.bin", file, true);
+    ASSERT_TRUE(finish(resumed));
+    EXPECT_EQ(resumed->result(), WebRequestResult::Success) << resumed->error();
+    EXPECT_EQ(resumed->resumedBytes(), 100'000u);
+    EXPECT_EQ(read(file), std::string(200'000, 'x'));
+}
+
+struct LeftAloneCase {
+    const char* name;
+    const char* path;
+    bool resume;
+    const char* content;  // the file before
+    long status;
+};
+
+class DownloadErrorAnswer : public WebRequestTest, public ::testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(DownloadErrorAnswer, LeavesTheFileAsItWas) {
+    const LeftAloneCase& c = GetParam();
+    server();
+    const auto file = folder() / "kept.part";
+    put(file, c.content);
+    auto request = download(c.path, file, c.resume);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::ProtocolError);
+    EXPECT_EQ(request->responseCode(), c.status);
+    EXPECT_EQ(read(file), c.content);
+    EXPECT_FALSE(request->data().empty()) << "the error answer's body is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadErrorAnswer,
+                         ::testing::Values(LeftAloneCase{"missing", "/none.txt", false, "mine", 404},
+                                           LeftAloneCase{"rangePastTheEnd", "/small.txt", true, "hello and more", 416}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WebRequestTest, AFileThatCannotBeWrittenIsADataProcessingError) {
+    server();
+    const auto file = folder() / "no-such-folder" / "small.part";
+    auto request = download("/small.txt", file, false);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::DataProcessingError);
+    EXPECT_EQ(request->error(), "Cannot write '" + file.string() + "': No such file or directory");
+}
+
+TEST_F(WebRequestTest, AnEmptyAnswerEmptiesTheFile) {
+    write("empty.txt", "");
+    server();
+    const auto file = folder() / "empty.part";
+    put(file, "something");
+    auto request = download("/empty.txt", file, false);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(read(file), "");
+}
+
+TEST_F(WebRequestTest, DownloadsALocalFileIntoAFile) {
+    const auto file = folder() / "copy.part";
+    put(file, "xxxx");
+    auto request = WebRequest::Get("file://" + (root_ / "big.bin").string());
+    request->SetDownloadFile(file.string(), true);  // a local read is whole: no range
+    request->SendWebRequest();
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_EQ(read(file), std::string(200'000, 'x'));
+    EXPECT_THROW(request->SetDownloadFile(file.string()), std::logic_error);
+}
+
+TEST(DownloadFileTest, ARangeAnswerForOtherBytesIsRefused) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vesk-download-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = (dir / "part").string();
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    Engine::detail::DownloadFile sink(file, true);
+    sink.Prepare();
+    EXPECT_EQ(sink.rangeStart(), 10u);
+    std::vector<uint8_t> memory;
+    try {
+        sink.Write(206, "bytes 5-20/21", "56789", 5, memory);
+        ADD_FAILURE() << "a range from byte 5 continued a file of 10 bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The server answered the range from byte 10 of '" + file + "' with 'bytes 5-20/21'");
+    }
+    Engine::detail::DownloadFile matching(file, true);
+    matching.Prepare();
+    EXPECT_EQ(matching.Write(206, "bytes 10-12/13", "abc", 3, memory), Engine::detail::DownloadFile::Took::File);
+    matching.Finish(206, true);
+    EXPECT_EQ(matching.resumedBytes(), 10u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789abc");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WebRequestTest, SendingTwiceIsRefused) {

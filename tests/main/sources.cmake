@@ -1,3 +1,4 @@
 include(${CMAKE_CURRENT_LIST_DIR}/log/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/bootstrap/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/platform/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/update/sources.cmake)

@@ -110,7 +110,7 @@ CurlTransfer::~CurlTransfer() {
 std::size_t CurlTransfer::onWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     try {
-        TransferAccess::appendBody(transfer->request_, data, size * count);
+        if (!TransferAccess::appendBody(transfer->request_, data, size * count)) return 0;
     } catch (...) {
         return 0;  // out of memory: libcurl ends the transfer with a write error
     }

@@ -108,7 +108,8 @@ LocalRead::Step LocalRead::step() {
         got = static_cast<std::size_t>(n);
     }
     if (got > 0) {
-        TransferAccess::appendBody(request_, slice.data(), got);
+        if (!TransferAccess::appendBody(request_, slice.data(), got))
+            throw Failure{WebRequestResult::DataProcessingError, "Cannot keep what was read from " + where_};
         read_ += got;
         TransferAccess::setProgress(request_, read_, std::max(size_, read_));
         if (got == slice.size()) return Step::More;

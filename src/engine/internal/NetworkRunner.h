@@ -21,7 +21,9 @@ struct NetworkRunner {
 
 /// What a transfer may change on its request.
 struct TransferAccess {
-    static void appendBody(WebRequest& r, const char* bytes, std::size_t size);
+    /// Takes bytes of the body; false when they cannot be kept (out of
+    /// memory, or the download file cannot be written: the transfer ends).
+    static bool appendBody(WebRequest& r, const char* bytes, std::size_t size);
     static void setProgress(WebRequest& r, uint64_t received, uint64_t total) {
         r.progressNow_ = received;
         r.progressTotal_ = total;

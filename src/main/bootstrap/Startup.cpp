@@ -20,6 +20,7 @@
 #include "main/log/LogExtension.h"
 #include "main/platform/JPushHelper.h"
 #include "main/platform/PlatformManager.h"
+#include "main/update/ReleaseStore.h"
 
 #ifndef VESK_TEXT_BUNDLE
 #error "VESK_TEXT_BUNDLE must be defined by the build (src/main/bootstrap/sources.cmake)"
@@ -35,6 +36,7 @@ using Logger::LogExtension::LogError;
 struct StartupState {
     static constexpr FacadeInfo Facade{"Startup", FacadeLayer::Main, FacadeThreads::Main};
     bool IsDllLoaded = false;
+    bool ReleaseBroken = false;  // the installed release could not be made whole: nothing is loaded
 };
 
 StartupState& state() { return FacadeContext<StartupState>::Get(); }
@@ -64,6 +66,15 @@ void Startup::Awake() {
     Engine::QualitySettings::setVSyncCount(0);
     Engine::Application::setTargetFrameRate(Engine::Screen::refreshRate());
     ensureEventSystem();
+    // Before any file of the game is read: an interrupted change is finished and
+    // a downloaded release applied, so this start reads one release whole.
+    try {
+        Update::ReleaseStore::OfThisRun().BeginStart();
+    } catch (...) {
+        state().ReleaseBroken = true;
+        LogError(*this, "The installed release cannot be made whole; the game does not start", std::current_exception());
+        return;
+    }
     PlatformUtil::LoadPlatformConfig();
     Platform::PlatformManager::PlatformSDK()->Init();
     Platform::JPushHelper::Init();
@@ -71,8 +82,19 @@ void Startup::Awake() {
 }
 
 void Startup::Start() {
-    LoadLocalData();
-    ShowUpdateView();
+    if (state().ReleaseBroken) return;
+    auto releases = Update::ReleaseStore::OfThisRun();
+    try {
+        LoadLocalData();
+    } catch (const ::Runtime::ModuleLoadError& e) {
+        // A release on trial whose module is refused gives way to the last good
+        // one, which this start loads instead (a refused module was never mapped).
+        if (!releases.OnTrial()) throw;
+        releases.RollBack(e.what());
+        state().IsDllLoaded = false;
+        LoadLocalData();
+    }
+    if (ShowUpdateView()) releases.MarkStarted();
 }
 
 std::string Startup::LocalDataPath(std::string_view name) {
@@ -106,14 +128,15 @@ void Startup::LoadLocalData() {
         const auto files = FileManager::Instance();
         const std::string path = files->GetFullPath(LocalDataPath(UpdateAssembly));
         std::string text = std::string(e.what()) + " (read from " + path + ")";
-        if (path.starts_with(files->GetWriteablePath()))
+        // A release on trial is rolled back by Start; any other downloaded copy stays.
+        if (path.starts_with(files->GetWriteablePath()) && !Update::ReleaseStore::OfThisRun().OnTrial())
             text += "; this downloaded copy replaces the packaged module, which is not loaded in its place: "
                     "install a whole update, or delete the download to run the packaged game";
         throw ::Runtime::ModuleLoadError(text);
     }
 }
 
-void Startup::ShowUpdateView() {
+bool Startup::ShowUpdateView() {
     const auto files = FileManager::Instance();
     LoadedBundles bundles;
     for (const std::string_view name : {TextBundle, FontBundle, ResBundle, BundleName}) {
@@ -121,20 +144,21 @@ void Startup::ShowUpdateView() {
         auto bundle = Engine::AssetBundle::LoadFromFile(path);
         if (!bundle) {
             LogError(*this, fmt::format("Cannot load bundle {0} from {1}", name, path));
-            return;
+            return false;
         }
         bundles.push_back(std::move(bundle));
     }
     const auto view = bundles.back()->LoadAsset<Engine::GameObject>(AssetName);
     if (!view) {
         LogError(*this, "Cannot load asset UpdateView from update");
-        return;
+        return false;
     }
     const auto instance = Engine::Instantiate(view);
-    if (!instance) return;  // the engine has said why
+    if (!instance) return false;  // the engine has said why
     instance->setName(std::string(AssetName));
     instance->SendMessage("SetLoadedBundles", bundles);
     Engine::Destroy(gameObject());
+    return true;
 }
 
 } // namespace Tech::Vesk::Bootstrap

@@ -1,13 +1,17 @@
 #pragma once
 // Startup: the engine component of the first scene and the system's entry
 // point. When it is created it starts the framework's engine driver, fixes
-// the frame rate, makes sure a UI event system exists, loads the platform
+// the frame rate, makes sure a UI event system exists, makes the installed
+// release whole (Update::ReleaseStore::BeginStart: an interrupted change
+// finished, a downloaded release applied), loads the platform
 // configuration and starts the platform SDK, the push service and the
 // crash-report service. Before its first frame it loads the metadata of the
-// host's modules and the hot-update module "Assembly-Update", loads the four
-// bundles of the update screen, instantiates "UpdateView" from them, hands
+// host's modules and the hot-update module "Assembly-Update" (a release on
+// trial whose module is refused is rolled back, and the last good one
+// loaded), loads the four bundles of the update screen, instantiates "UpdateView" from them, hands
 // it the bundles with the engine message "SetLoadedBundles" and destroys its
-// own scene object. From then on the hot-update module drives the game.
+// own scene object, and marks the release started. From then on the
+// hot-update module drives the game.
 //
 // The update screen's component receives the bundles as LoadedBundles, in
 // the order text-rendering, "font", "ui_common_init", "update", and owns them
@@ -55,7 +59,8 @@ public:
     /// Loads the update screen's bundles, shows "UpdateView", hands it the
     /// bundles and destroys the start-up object; stops at the first bundle
     /// or asset that cannot be loaded, with an error naming what was tried.
-    void ShowUpdateView();
+    /// True when the screen is shown.
+    bool ShowUpdateView();
 
 protected:
     void Awake() override;

@@ -48,7 +48,9 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
     throw DirectoryFlushError(what, dir, std::error_code(error, std::system_category()));
 }
 
-void syncDirectory(const fs::path& dir) {
+} // namespace
+
+void SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throwFlushError("Cannot open directory", dir, errno);
     const int rc = directoryFlush.load()(fd);
@@ -57,6 +59,17 @@ void syncDirectory(const fs::path& dir) {
     // Some file systems cannot flush a directory; the rename has happened.
     if (rc != 0 && error != EINVAL && error != ENOTSUP) throwFlushError("Cannot flush directory", dir, error);
 }
+
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowError("Cannot open file", path, errno);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) ThrowError("Cannot flush file", path, error);
+}
+
+namespace {
 
 // The pid in a temporary file's name ".<target>.<pid>.<n>.tmp"; none when
 // the name has another form.
@@ -121,7 +134,7 @@ public:
         if (DirectoryFlushBatch* batch = DirectoryFlushBatch::Current())
             batch->Add(dir_);
         else
-            syncDirectory(dir_);
+            SyncDirectory(dir_);
     }
 
 private:
@@ -167,7 +180,7 @@ std::vector<DirectoryFlushError> DirectoryFlushBatch::Flush() {
     dirs.swap(dirs_);
     for (const fs::path& dir : dirs) {
         try {
-            syncDirectory(dir);
+            SyncDirectory(dir);
         } catch (const DirectoryFlushError& e) {
             failures.push_back(e);
         }

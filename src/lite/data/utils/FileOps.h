@@ -94,6 +94,12 @@ void CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
 /// silently). Across file systems the file is copied, then the source deleted.
 void MoveFileOnce(const std::filesystem::path& source, const std::filesystem::path& target);
 
+/// Flushes a file's content to the device.
+void SyncFile(const std::filesystem::path& path);
+/// Flushes a directory's entries to the device (nothing where the file
+/// system cannot flush directories); throws DirectoryFlushError.
+void SyncDirectory(const std::filesystem::path& dir);
+
 /// Throws the filesystem_error for `errno` (or `error`) on `path`.
 [[noreturn]] void ThrowError(const char* what, const std::filesystem::path& path, int error);
 

@@ -118,6 +118,15 @@ public:
     /// exist; debug "[Reserialize] " + full name. Errors are thrown to the caller.
     static std::optional<nlohmann::json> ReserializeMethod(const std::string& filename);
 
+    /// Flushes the file's content to the device (a file written in pieces,
+    /// say, before a step that relies on it). False after "Flush file error"
+    /// (also for a missing file).
+    static bool FlushFile(const std::string& filename);
+    /// Flushes the directory's entries (files made, moved or deleted in it)
+    /// to the device; true where the file system cannot flush directories.
+    /// False after "Flush dir error" (also for a missing directory).
+    static bool FlushDir(const std::string& path);
+
     // Directories, copies and moves.
 
     /// Creates the directory with all missing parents; false for "", true at

@@ -72,6 +72,26 @@ bool IOUtils::CopyFile(const std::string& srcFile, const std::string& dstFile, b
     }
 }
 
+bool IOUtils::FlushFile(const std::string& filename) {
+    try {
+        detail::SyncFile(filename);
+        return true;
+    } catch (...) {
+        Log::Error("Flush file error", std::current_exception());
+        return false;
+    }
+}
+
+bool IOUtils::FlushDir(const std::string& path) {
+    try {
+        detail::SyncDirectory(path.empty() ? "." : path);
+        return true;
+    } catch (...) {
+        Log::Error("Flush dir error", std::current_exception());
+        return false;
+    }
+}
+
 bool IOUtils::MoveFile(const std::string& srcFile, const std::string& dstFile, bool overwrite) {
     if (srcFile.empty() || !detail::IsFile(srcFile)) {
         Log::Error("Cannot find src file : " + srcFile);

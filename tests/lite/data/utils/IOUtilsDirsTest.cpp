@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include <unistd.h>
+
+#include "lite/data/utils/FileOps.h"
 #include "lite/data/utils/IOTestDir.h"
 #include "lite/data/utils/IOUtils.h"
 
@@ -121,6 +124,27 @@ TEST_F(IOUtilsDirs, MoveFileMovesAndReplacesOnlyWhenAllowed) {
     EXPECT_EQ(topNames(), (std::vector<std::string>{"sub"}));
     EXPECT_TRUE(log.Contains(VeskLogType::Debug, "[Delete] " + at("b.txt")));
     EXPECT_TRUE(log.Contains(VeskLogType::Debug, "[Move] b.txt => sub/c.txt"));
+}
+
+int flushedDirs = 0;
+int countFlush(int fd) {
+    ++flushedDirs;
+    return ::fsync(fd);
+}
+
+TEST_F(IOUtilsDirs, FlushesFilesAndDirectoriesAndSaysWhenOneIsMissing) {
+    put("sub/a.txt", "A");
+    flushedDirs = 0;
+    const auto old = detail::SetDirectoryFlush(&countFlush);
+    LogCapture log;
+    EXPECT_TRUE(IOUtils::FlushFile(at("sub/a.txt")));
+    EXPECT_TRUE(IOUtils::FlushDir(at("sub")));
+    EXPECT_EQ(flushedDirs, 1);
+    EXPECT_FALSE(IOUtils::FlushFile(at("none.txt")));
+    EXPECT_FALSE(IOUtils::FlushDir(at("nodir")));
+    detail::SetDirectoryFlush(old);
+    EXPECT_EQ(log.messages(VeskLogType::Error), (std::vector<std::string>{"Flush file error", "Flush dir error"}));
+    for (const auto& r : log.records()) EXPECT_TRUE(r.type != VeskLogType::Error || r.exception);
 }
 
 TEST_F(IOUtilsDirs, MoveDirMovesInOneAttempt) {

@@ -1,0 +1,8 @@
+vesk_sources(
+  ReleaseFileCheck.cpp
+  ReleaseManifest.cpp
+  ReleasePath.cpp
+  ReleaseState.cpp
+  ReleaseStore.cpp
+  Updater.cpp
+)

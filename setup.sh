@@ -16,7 +16,7 @@ packages=(
   libfmt-dev            # formatting with positional "{0}" placeholders
   libssl-dev            # SHA-256, MD5, Base64 (libcrypto)
   zlib1g-dev            # zlib, the peer of the CRC-32 benchmark
-  libdeflate-dev        # CRC-32
+  libdeflate-dev        # CRC-32, inflating bundle entries
   libpcre2-dev          # regular expressions
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees

@@ -2,6 +2,11 @@
 // virtual calls over a vector, whose items come from another translation unit
 // so that each call is a real virtual call. Reports the cost per item and the
 // allocations per pass (which must be zero).
+//
+// A weak item holds its target for its call (a weak_ptr lock, an atomic
+// compare-and-swap, and the release, atomic once a second thread has run),
+// so its floor is the same loop through weak references: the two locked
+// instructions per item cost several times the whole virtual call.
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +70,42 @@ void BM_VirtualCallFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_VirtualCallFloor);
+
+// The floor of a weak item: the same loop, each target reached through a
+// weak reference that holds it for its call (a lock and a release per item).
+void BM_VirtualCallFloorWeak(benchmark::State& state) {
+    std::vector<std::shared_ptr<Bench::FloorItem>> owners = Bench::MakeFloorItems(kItems);
+    std::vector<std::weak_ptr<Bench::FloorItem>> items(owners.begin(), owners.end());
+    for (auto _ : state)
+        for (auto& item : items)
+            if (auto target = item.lock()) benchmark::DoNotOptimize(target->OnFrame());
+    state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * kItems,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_VirtualCallFloorWeak);
+
+// Not a floor: the same loop if a weak target were not held for its call,
+// only tested for liveness (one plain atomic load) and then called through a
+// raw pointer. The scheduler holds it, so that a target that lets go of its
+// last owner during its own call lives until the call returns; this shows
+// what that rule costs per item.
+void BM_VirtualCallWeakUnheld(benchmark::State& state) {
+    std::vector<std::shared_ptr<Bench::FloorItem>> owners = Bench::MakeFloorItems(kItems);
+    struct Entry {
+        Bench::FloorItem* target;
+        std::weak_ptr<Bench::FloorItem> weak;
+    };
+    std::vector<Entry> items;
+    for (const auto& owner : owners) items.push_back({owner.get(), owner});
+    for (auto _ : state)
+        for (auto& item : items)
+            if (!item.weak.expired()) benchmark::DoNotOptimize(item.target->OnFrame());
+    state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * kItems,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_VirtualCallWeakUnheld);
 
 } // namespace
 

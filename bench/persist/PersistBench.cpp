@@ -2,7 +2,9 @@
 // - BM_SetIntFloor: the same text formatting and map store without a queue;
 // - BM_SetIntWhileWorkerWrites: one SetInt while the worker writes files;
 // - BM_SetIntAfterIdle: the first SetInt of a burst, once the worker has
-//   drained everything before it (the goal: at most 1 us, like the rest);
+//   drained everything before it, right after and 1.5 s later (the goal: at
+//   most 1 us, like the rest); BM_SetIntPausedAfterSleep: the same SetInt
+//   without handing work over, what the main thread does itself;
 // - BM_FileWritesOf10000Changes: the file writes ("file_writes") and
 //   directory flushes ("dir_flushes") that 10,000 changes of 100 names cause,
 //   changed in turn (/0, no two neighbours share a name; the floor is 100,
@@ -110,23 +112,27 @@ void BM_SetIntWhileWorkerWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_SetIntWhileWorkerWrites)->Iterations(100'000);
 
-// The floor of the case below: its store, after the same 1 ms sleep, which
-// leaves the caches of the main thread as cold as a game's frame gap does.
+// The floor of the case below: its store, after a sleep as long as the
+// worker's idle time there (1 ms, and 1.5 s), which leaves the caches of the
+// main thread as cold as a game's frame gap does.
 void BM_SetIntFloorAfterIdle(benchmark::State& state) {
     std::map<std::string, std::string, std::less<>> map;
     int n = 0;
     for (auto _ : state) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         map.insert_or_assign("level", fmt::format("{}", ++n));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     benchmark::DoNotOptimize(map);
 }
-BENCHMARK(BM_SetIntFloorAfterIdle)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetIntFloorAfterIdle)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetIntFloorAfterIdle)->Arg(1500)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Only the SetInt is timed: between two, the worker writes the value and
-// goes idle, as it does between the bursts of a game's saves.
+// goes idle, as it does between the bursts of a game's saves, and then stays
+// idle for range(0) ms more: /0 right after, /1500 after longer than the
+// worker's parked time, when its thread has ended and a new one starts.
 void BM_SetIntAfterIdle(benchmark::State& state) {
     quietLog();
     BenchDir dir;
@@ -134,13 +140,34 @@ void BM_SetIntAfterIdle(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         waitForSaves();
+        if (state.range(0) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         props.SetInt("level", ++n);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     waitForSaves();
 }
-BENCHMARK(BM_SetIntAfterIdle)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetIntAfterIdle)->Arg(0)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetIntAfterIdle)->Arg(1500)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The SetInt above without the hand-over: a pause holds the worker back, so
+// only the main thread's own work is timed, after the same 1 ms sleep.
+void BM_SetIntPausedAfterSleep(benchmark::State& state) {
+    quietLog();
+    BenchDir dir;
+    PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
+    DataPersistManager::Pause(1'000'000);
+    int n = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        props.SetInt("level", ++n);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    DataPersistManager::Restart();
+    waitForSaves();
+}
+BENCHMARK(BM_SetIntPausedAfterSleep)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 std::atomic<long> directoryFlushes{0};
 int countedFlush(int fd) {

@@ -55,8 +55,9 @@ constexpr float kLayoutHeight = 1920.0f;
 constexpr float kMinDrag = 0.4f;
 // The most the game waits for its save when it goes, milliseconds.
 constexpr std::int64_t kSaveWaitMS = 2000;
-// The most a checkpoint waits for the save queue, milliseconds: a few small files.
-constexpr std::int64_t kCheckpointWaitMS = 500;
+// The most a checkpoint waits for the save queue, milliseconds: a few small
+// files take a few ms, and a loaded machine may take far longer.
+constexpr std::int64_t kCheckpointWaitMS = 2000;
 
 std::string cellText(Cell cell) { return "(" + std::to_string(cell.row) + "," + std::to_string(cell.col) + ")"; }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/RawZip.h"
 #include "common/TestMedia.h"
 #include "engine/AudioClip.h"
@@ -298,6 +300,87 @@ TEST_F(AssetBundleTest, AnAssetWhoseDataDoesNotMatchItsChecksumIsAnErrorOnlyForT
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "fine");
 }
+
+// A damaged entry of a zip is found when it is read. `damage` gets the zip,
+// the offset of the entry's packed data and its size, and the offsets of its
+// checksum in the local and the central header.
+struct EntryDamage {
+    const char* label;
+    void (*damage)(std::vector<uint8_t>& zip, size_t data, size_t size, size_t localCrc, size_t centralCrc);
+    const char* error;  // the end of the error line; empty: the entry reads intact
+};
+
+class AssetBundleEntryTest : public PlayerFixture, public ::testing::WithParamInterface<EntryDamage> {};
+
+uint32_t littleEndian(const std::vector<uint8_t>& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+
+// The offset of the header with `signature` that names `name`, whose name
+// length is at `nameLength` and whose name starts at `nameStart`.
+size_t headerOf(const std::vector<uint8_t>& zip, uint32_t signature, size_t nameLength, size_t nameStart,
+                const std::string& name) {
+    for (size_t at = 0; at + nameStart + name.size() <= zip.size(); ++at) {
+        if (littleEndian(zip, at, 4) != signature || littleEndian(zip, at + nameLength, 2) != name.size()) continue;
+        if (std::equal(name.begin(), name.end(), zip.begin() + static_cast<std::ptrdiff_t>(at + nameStart))) return at;
+    }
+    ADD_FAILURE() << "no header for " << name;
+    return 0;
+}
+
+TEST_P(AssetBundleEntryTest, IsReadIntactOrRefusedForThatAssetOnly) {
+    // Long and repetitive, so that the entry is stored deflated.
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i % 7) + " of the story\n";
+    auto zip = MakeRawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t.txt"},
+                                                {"name": "ok", "type": "TextAsset", "entry": "data/ok.txt"}])")},
+                       {"data/t.txt", text},
+                       {"data/ok.txt", "fine"}});
+    const std::string name = "data/t.txt";
+    const size_t local = headerOf(zip, 0x04034b50, 26, 30, name);
+    const size_t central = headerOf(zip, 0x02014b50, 28, 46, name);
+    ASSERT_EQ(littleEndian(zip, local + 8, 2), 8u) << "the entry is not deflated";
+    const size_t data = local + 30 + name.size() + littleEndian(zip, local + 28, 2);
+    GetParam().damage(zip, data, littleEndian(zip, local + 18, 4), local + 14, central + 16);
+
+    auto bundle = Engine::AssetBundle::LoadFromMemory(zip);
+    ASSERT_NE(bundle, nullptr);
+    auto asset = bundle->LoadAsset("t");
+    if (std::string(GetParam().error).empty()) {
+        ASSERT_NE(asset, nullptr);
+        auto textAsset = std::dynamic_pointer_cast<Engine::TextAsset>(asset);
+        ASSERT_NE(textAsset, nullptr);
+        EXPECT_EQ(textAsset->text(), text);
+    } else {
+        EXPECT_EQ(asset, nullptr);
+        ASSERT_FALSE(engineLog().lines().empty());
+        EXPECT_THAT(engineLog().lines().back().text,
+                    ::testing::HasSubstr(std::string("cannot read entry 'data/t.txt': ") + GetParam().error));
+    }
+    EXPECT_NE(bundle->LoadAsset("ok"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AssetBundleEntryTest,
+    ::testing::Values(
+        EntryDamage{"intact", [](std::vector<uint8_t>&, size_t, size_t, size_t, size_t) {}, ""},
+        // Every block header then names the reserved block type.
+        EntryDamage{"packed_data_damaged",
+                    [](std::vector<uint8_t>& zip, size_t data, size_t size, size_t, size_t) {
+                        std::fill_n(zip.begin() + static_cast<std::ptrdiff_t>(data), size, uint8_t{0xFF});
+                    },
+                    "Zlib error: data error"},
+        // Both headers agree, so the archive opens; the data does not match,
+        // though it inflates.
+        EntryDamage{"checksum_differs",
+                    [](std::vector<uint8_t>& zip, size_t, size_t, size_t localCrc, size_t centralCrc) {
+                        zip[localCrc] ^= 1;
+                        zip[centralCrc] ^= 1;
+                    },
+                    "its data does not match its checksum"}),
+    [](const auto& c) { return std::string(c.param.label); });
 
 TEST_F(AssetBundleTest, LoadsFromAFileAndRefusesAMissingOne) {
     std::filesystem::create_directories(folder());

@@ -19,11 +19,11 @@ namespace {
 
 using Key = const IOnFrame*;
 
-// One live registration, split by use. The pass reads only the timing and the
-// strongly held object's address, kept together in a dense array; the item
+// One live registration, split by use. The pass reads the timing and the
+// strongly held object's address, kept together in a dense array, and for a
+// weak item its target's weak reference, in a parallel dense array; the item
 // itself (the reference that holds the object, the execution time, the text
-// forms) sits beside it and is touched for weak targets, in development mode
-// and by the queries.
+// forms) is touched in development mode and by the queries.
 struct Timing {
     float callTime = 0.0f;       // the item's callTime while it is registered
     float passTime = 0.0f;       // the item's passTime
@@ -33,6 +33,7 @@ struct Timing {
 struct Registration {
     std::unique_ptr<OnFrameItem> item;
     Key key = nullptr;
+    std::weak_ptr<IOnFrame> weak;  // a weak item's target, as its item holds it
 };
 
 struct Request {
@@ -87,13 +88,16 @@ void applyRequests(FrameBusState& s) {
         auto found = s.indexOf.find(request.key);
         if (request.item) {
             Timing fresh{0.0f, 0.0f, request.direct};
+            const WeakOnFrameItem* weak = weakItem(*request.item, request.direct);
+            Registration registration{std::move(request.item), request.key,
+                                      weak ? weak->_ref : std::weak_ptr<IOnFrame>()};
             if (found != s.indexOf.end()) {
                 s.timing[found->second] = fresh;
-                s.registrations[found->second].item = std::move(request.item);
+                s.registrations[found->second] = std::move(registration);
             } else {
                 s.indexOf.emplace(request.key, s.timing.size());
                 s.timing.push_back(fresh);
-                s.registrations.push_back({std::move(request.item), request.key});
+                s.registrations.push_back(std::move(registration));
             }
         } else if (found != s.indexOf.end()) {
             const size_t index = found->second;
@@ -120,25 +124,35 @@ void queueRemoval(FrameBusState& s, size_t index) {
     s.AddOrRemoveQueue.push_back({r.key, nullptr, nullptr, isGone(*r.item, s.timing[index].direct)});
 }
 
-// A strongly held object is called directly; a weak one through its item,
-// which holds the target for the call.
-float execute(const FrameBusState& s, size_t index) {
-    IOnFrame* direct = s.timing[index].direct;
-    return direct ? direct->OnFrame() : s.registrations[index].item->Execute();
+// A weak item's call, as its Execute makes it: while its target lives, held
+// for the call, so that a target whose last owner lets go of it during its
+// own call lives until the call returns.
+[[gnu::noinline]] float executeWeak(const Registration& registration) {
+    const std::shared_ptr<IOnFrame> target = registration.weak.lock();
+    return target ? target->OnFrame() : -1.0f;
 }
 
-float executeTimed(FrameBusState& s, size_t index) {
+// Calls the item's object: a strongly held one directly.
+float execute(const Timing& timing, const Registration& registration) {
+    if (IOnFrame* direct = timing.direct) return direct->OnFrame();
+    return executeWeak(registration);
+}
+
+float executeTimed(const Timing& timing, const Registration& registration) {
     auto begin = std::chrono::system_clock::now();
-    float next = execute(s, index);
+    float next = execute(timing, registration);
     auto spent = std::chrono::system_clock::now() - begin;
-    s.registrations[index].item->executeTicks +=
+    registration.item->executeTicks +=
         std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(spent).count();
     return next;
 }
 
-void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
-    Timing& timing = s.timing[index];
-    if (timing.callTime > 0.0f) {
+// The item at `index`, whose entries in the two arrays are `timing` and
+// `registration`.
+void runItem(FrameBusState& s, Timing& timing, const Registration& registration, size_t index, float deltaTime,
+             bool develop) {
+    // Laid out for the items called every frame; a waiting item costs a jump.
+    if (timing.callTime > 0.0f) [[unlikely]] {
         timing.passTime += deltaTime;
         if (timing.passTime < timing.callTime) return;
         // Due: the remainder is dropped, not carried over.
@@ -147,11 +161,12 @@ void runItem(FrameBusState& s, size_t index, float deltaTime, bool develop) {
     }
     // The arrays stay in place during the call: requests it makes wait in the queue.
     try {
-        const float next = develop ? executeTimed(s, index) : execute(s, index);
+        const float next = develop ? executeTimed(timing, registration) : execute(timing, registration);
         timing.callTime = next;
-        if (next < 0.0f) queueRemoval(s, index);
+        if (next < 0.0f) [[unlikely]]
+            queueRemoval(s, index);
     } catch (...) {
-        Log::Error("Execute OnFrame() Error : " + s.registrations[index].item->ToString(), std::current_exception());
+        Log::Error("Execute OnFrame() Error : " + registration.item->ToString(), std::current_exception());
         queueRemoval(s, index);
     }
 }
@@ -216,7 +231,10 @@ void FrameBus::OnFrame() {
     const bool develop = VeskEngine::Develop();
     // Items registered during the walk wait in the queue, so the table's size is fixed here.
     const size_t count = s.timing.size();
-    for (size_t i = 0; i < count; ++i) runItem(s, i, deltaTime, develop);
+    // Nothing a call does moves the arrays (see runItem), so their starts are read once.
+    Timing* const timing = s.timing.data();
+    const Registration* const registrations = s.registrations.data();
+    for (size_t i = 0; i < count; ++i) runItem(s, timing[i], registrations[i], i, deltaTime, develop);
 }
 
 } // namespace Tech::Vesk::Client

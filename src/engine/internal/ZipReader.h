@@ -13,6 +13,7 @@
 
 struct zip;
 struct zip_file;
+struct zip_stat;
 
 namespace Engine::detail {
 
@@ -66,6 +67,11 @@ public:
 
 private:
     ZipReader() = default;
+    // The bytes of the entry described by `stat`, through libzip or, for a
+    // deflated one, libdeflate; the checksum is tested by Read.
+    std::optional<std::vector<uint8_t>> extract(const std::string& entry, std::string& error) const;
+    std::optional<std::vector<uint8_t>> inflate(const zip_stat& stat, const std::string& entry,
+                                                std::string& error) const;
     std::vector<uint8_t> bytes_;  // the archive, when opened from bytes
     zip* archive_ = nullptr;
 };

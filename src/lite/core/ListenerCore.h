@@ -161,9 +161,12 @@ public:
         /// the list next changes (an append may move the storage).
         T* Next() {
             if (!core_) return nullptr;
-            while (pos_ < end_) {
-                Slot& slot = core_->slots_[pos_++];
-                if (!slot.removed) return &slot.item;
+            for (; pos_ < end_; ++pos_) {
+                Slot& slot = core_->slots_[pos_];
+                if (!slot.removed) [[likely]] {
+                    ++pos_;
+                    return &slot.item;
+                }
             }
             return nullptr;
         }

@@ -11,7 +11,7 @@
 
 #include "lite/core/Exception.h"
 #include "lite/core/ListenerCore.h"
-#include "lite/core/TextHash.h"
+#include "lite/core/OrderedTextMap.h"
 #include "lite/log/Log.h"
 #include "lite/msg/FixedMsgHandler.h"
 #include "lite/msg/WeakMsgHandler.h"
@@ -20,7 +20,13 @@ namespace Tech::Vesk::Msg {
 
 namespace {
 
-enum class HandlerKind : std::uint8_t { Fixed, Weak, Other };
+// How a send calls a registration.
+enum class HandlerKind : std::uint8_t {
+    Direct,  // a FixedMsgHandler whose listener watches no target: called as it is
+    Fixed,   // a FixedMsgHandler of an empty or a weak listener
+    Weak,    // a WeakMsgHandler
+    Other,   // any other handler, through its own Execute
+};
 
 // One registration: the handler, the identity of the listener it was made
 // for (what the list indexes), and how a send calls it. For the framework's
@@ -43,8 +49,9 @@ Registration registrationOf(std::shared_ptr<IMsgHandler> handler, DelegateKey ke
     Registration registration{{}, HandlerKind::Other, std::move(handler), key};
     const IMsgHandler& made = *registration.handler;
     if (typeid(made) == typeid(FixedMsgHandler)) {
-        registration.kind = HandlerKind::Fixed;
         registration.call = static_cast<const FixedMsgHandler&>(made).Listener();
+        const bool direct = registration.call && !registration.call.IsWeak();
+        registration.kind = direct ? HandlerKind::Direct : HandlerKind::Fixed;
     } else if (typeid(made) == typeid(WeakMsgHandler)) {
         registration.kind = HandlerKind::Weak;
         registration.call = static_cast<const WeakMsgHandler&>(made).Method();
@@ -53,16 +60,26 @@ Registration registrationOf(std::shared_ptr<IMsgHandler> handler, DelegateKey ke
 }
 
 [[gnu::noinline]] void reportFailure(const Registration& registration, MsgData* msg, const std::exception_ptr& ex) {
-    if (registration.kind == HandlerKind::Fixed)
+    if (registration.kind != HandlerKind::Weak)
         static_cast<const FixedMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
     else
         static_cast<const WeakMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
 }
 
-// Executes the registration's handler. The framework's own handlers run as
-// their Execute does, on the registration's copy of their delegate; any other
-// handler, or one made from a null listener, through its own Execute.
-bool execute(const Registration& registration, MsgData* msg) {
+// Calls the listener of a Direct registration, as FixedMsgHandler::Execute does.
+void callDirect(const Registration& registration, MsgData* msg) {
+    try {
+        registration.call(msg);
+    } catch (...) {
+        reportFailure(registration, msg, std::current_exception());
+    }
+}
+
+// Executes any other registration's handler. The framework's own handlers
+// run as their Execute does, on the registration's copy of their delegate;
+// any other handler, or one made from a null listener, through its own
+// Execute. False: drop the registration.
+[[gnu::noinline]] bool execute(const Registration& registration, MsgData* msg) {
     const MsgListener& call = registration.call;
     if (!call) return registration.handler->Execute(msg);
     // A weak delegate whose target is gone: a weak registration asks to be
@@ -79,11 +96,8 @@ bool execute(const Registration& registration, MsgData* msg) {
 } // namespace
 
 struct MsgDispatcher::State {
-    using Map = TextMap<std::unique_ptr<HandlerList>>;
-
-    Map map;
-    // The map's entries in first-registration order (map nodes never move).
-    std::vector<const Map::value_type*> order;
+    // Each name's list, in first-registration order (what Dump lists).
+    OrderedTextMap<std::unique_ptr<HandlerList>> names;
     bool isCanceled = false;
     // Sends in progress. While one runs, the lists that ClearListener drops
     // wait in `retired`, and a dispatcher destroyed by a listener leaves its
@@ -93,28 +107,39 @@ struct MsgDispatcher::State {
     std::vector<std::unique_ptr<HandlerList>> retired;
 
     HandlerList* find(std::string_view name) const {
-        if (name.empty()) return nullptr;
-        auto it = map.find(name);
-        return it == map.end() ? nullptr : it->second.get();
+        const std::unique_ptr<HandlerList>* list = names.Find(name);
+        return list ? list->get() : nullptr;
     }
 
     // Empties every list, which ends the walks over them, and forgets the names.
     void clear() {
-        Map dropped = std::move(map);
-        map.clear();
-        order.clear();
+        auto dropped = names.TakeAll();
         for (auto& [name, list] : dropped) {
             list->Clear();
             if (sends > 0) retired.push_back(std::move(list));
         }
     }  // the lists no send walks are released last, once the state is consistent
 
+    // A send's walk over `list`: clears the cancel flag, then calls each
+    // handler in turn until one cancels. Out of line, so that its registers
+    // serve the walk alone (the send keeps the name for its error text); one
+    // form per kind of send, so that a name-only send tests one flag.
+    template <bool HasMsg>
+    [[gnu::noinline]] void walk(HandlerList& list, MsgData* msg) {
+        isCanceled = false;
+        for (HandlerList::Walk walk(list); const Registration* registration = walk.Next();) {
+            if (isCanceled || (HasMsg && msg->IsCanceled)) [[unlikely]]
+                break;
+            if (registration->kind == HandlerKind::Direct) [[likely]]
+                callDirect(*registration, msg);
+            else if (!execute(*registration, msg))
+                walk.RemoveCurrent();
+        }
+    }
+
     // A name registered by a registration that then failed.
     void forget(std::string_view name) {
-        auto it = map.find(name);
-        if (it == map.end() || !it->second->Empty()) return;
-        std::erase(order, &*it);
-        map.erase(it);
+        if (HandlerList* list = find(name); list && list->Empty()) names.Erase(name);
     }
 };
 
@@ -161,11 +186,7 @@ void MsgDispatcher::AddListener(std::string_view name, const MsgListener& listen
                                 std::optional<std::string> info) {
     if (!listener || name.empty() || HasListener(name, listener)) return;
     bool created = false;
-    if (!state_->find(name)) {
-        auto it = state_->map.emplace(std::string(name), std::make_unique<HandlerList>()).first;
-        state_->order.push_back(&*it);
-        created = true;
-    }
+    if (!state_->find(name)) created = state_->names.Emplace(name, std::make_unique<HandlerList>()).second;
     std::shared_ptr<IMsgHandler> handler;
     try {
         handler = HandlerWrapper(listener, isWeak, info);
@@ -255,11 +276,8 @@ void MsgDispatcher::sendMsg(std::string_view name, MsgData* msg) {
     try {
         HandlerList* list = state->find(name);
         if (!list || list->Count() < 1) return;
-        state->isCanceled = false;
-        for (HandlerList::Walk walk(*list); const Registration* registration = walk.Next();) {
-            if ((msg && msg->IsCanceled) || state->isCanceled) break;
-            if (!execute(*registration, msg)) walk.RemoveCurrent();
-        }
+        if (msg) state->walk<true>(*list, msg);
+        else state->walk<false>(*list, nullptr);
     } catch (...) {
         auto ex = std::current_exception();
         Logger::Log::Error(fmt::format("Send msg {0} error, msg={1}, exception={2}", name,
@@ -269,12 +287,12 @@ void MsgDispatcher::sendMsg(std::string_view name, MsgData* msg) {
 }
 
 std::string MsgDispatcher::Dump() const {
-    std::string text = fmt::format("[MsgDispatcher] ({0})", state_->map.size());
+    std::string text = fmt::format("[MsgDispatcher] ({0})", state_->names.size());
     int number = 0;
-    for (const State::Map::value_type* entry : state_->order) {
-        HandlerList& list = *entry->second;
+    for (const auto& [name, handlers] : state_->names) {
+        HandlerList& list = *handlers;
         if (list.Count() < 1) continue;
-        text += fmt::format("\n\t{0}> {1} : {2}", ++number, entry->first, list.Count());
+        text += fmt::format("\n\t{0}> {1} : {2}", ++number, name, list.Count());
         for (HandlerList::Walk walk(list); const Registration* registration = walk.Next();) {
             text += "\n\t\t> ";
             text += registration->handler->ToString();

@@ -24,9 +24,11 @@ using Utils::TimeUtils;
 
 namespace {
 
-// How often an idle worker looks for work handed to it. Handing work over
-// only sets a flag, so an Append never waits for a system call.
-constexpr auto IdlePoll = std::chrono::milliseconds(2);
+// How often a parked worker looks for work handed to it, and for how long
+// before its thread ends. Handing work over only sets a flag, so an Append
+// never waits for a system call.
+constexpr auto ParkedPoll = std::chrono::milliseconds(2);
+constexpr auto ParkedAlert = std::chrono::milliseconds(DataPersistManager::ParkedAlertMS);
 
 // A queued task with the name it coalesces by, read once when appended;
 // none when Name() threw, and then it coalesces with nothing.
@@ -44,24 +46,33 @@ struct Entry {
 // for the allocator's lock at every task: the worker swaps `buffer` out
 // whole and gives its own emptied vector back in the same hold of the lock,
 // and the tasks it has run go to `ran`, for the next Append to release on
-// its own thread (or the worker, once the queue has run empty).
+// its own thread. They wait there while the worker is parked too: freed by
+// the thread that made them, their memory serves its next task at once
+// (freed by the worker, it would leave that thread's allocator cache empty).
 struct Queue {
     static constexpr FacadeInfo Facade{"DataPersistManager", FacadeLayer::Lite, FacadeThreads::Any};
 
     Mutex lock;
-    // Appended at the end, taken from the front.
-    std::vector<Entry> buffer VESK_GUARDED_BY(lock);
-    std::vector<Entry> ran VESK_GUARDED_BY(lock);
-    // A worker thread exists, working or idle.
-    bool workerAlive VESK_GUARDED_BY(lock) = false;
-    // Asks an idle worker to end now instead of at the end of its wait.
-    bool endIdle VESK_GUARDED_BY(lock) = false;
-    // Signals an idle worker's end, and requests to end.
-    std::condition_variable_any changed;
-    // The worker has work (DataPersistManager::Runing).
+    // The worker has work (DataPersistManager::Runing). Beside the lock: the
+    // parked worker reads this line, and an Append takes it anyway, so
+    // handing work over costs the appending thread one line from the worker.
     std::atomic<bool> runing{false};
     // End of the pause window in ms; 0 = not paused.
     std::atomic<std::int64_t> pauseTime{0};
+    // Appended at the end, taken from the front.
+    std::vector<Entry> buffer VESK_GUARDED_BY(lock);
+    std::vector<Entry> ran VESK_GUARDED_BY(lock);
+    // A worker thread exists, working or parked.
+    bool workerAlive VESK_GUARDED_BY(lock) = false;
+    // Signals the worker's end.
+    std::condition_variable_any ended;
+
+    // The parked worker waits on a lock of its own, in lines of their own,
+    // so that looking for work writes nothing an Append reads.
+    alignas(64) Mutex parkLock;
+    std::condition_variable_any parkWake;
+    // Asks the parked worker to end now (a reset, EndIdleWorker).
+    std::atomic<bool> endParked{false};
 
     // A reset drops the waiting tasks, lets the worker finish the one it
     // runs and ends its thread: the worker holds this queue, so it must be
@@ -96,6 +107,16 @@ Entry takeCoalesced(std::vector<Entry>& tasks, std::size_t& at, std::vector<Entr
     return entry;
 }
 
+// Moves the tasks the worker has run to `to`, for the appending thread to
+// release. The vector that held them stays, for the worker to fill again:
+// its memory is the worker's, and never freed on another thread.
+void takeRan(Queue& q, std::vector<Entry>& to) VESK_REQUIRES(q.lock) {
+    if (q.ran.empty()) return;
+    to.reserve(q.ran.size());
+    for (Entry& e : q.ran) to.push_back(std::move(e));
+    q.ran.clear();
+}
+
 // Moves `from` to the end of `to`.
 void append(std::vector<Entry>& to, std::vector<Entry>& from) {
     if (to.empty()) {
@@ -108,15 +129,15 @@ void append(std::vector<Entry>& to, std::vector<Entry>& from) {
 
 } // namespace
 
-// The worker thread: drains the queue, then waits idle for a while.
+// The worker thread: drains the queue, then parks until work is handed over.
 class SaveWorker {
 public:
-    // Gives the queue's work to the worker: the idle one, or a new thread.
+    // Gives the queue's work to the worker: the parked one, or a new thread.
     static void Start(Queue& q) VESK_REQUIRES(q.lock) {
         q.runing.store(true);
-        if (q.workerAlive) return; // the idle worker sees `runing` and drains
+        if (q.workerAlive) return; // the parked worker sees `runing` and drains
         q.workerAlive = true;
-        q.endIdle = false;
+        q.endParked.store(false);
         try {
             std::thread(&SaveWorker::run, &q).detach();
         } catch (...) {
@@ -132,7 +153,7 @@ private:
     static void run(Queue* queue) {
         Queue& q = *queue;
         do drain(q);
-        while (waitIdle(q));
+        while (park(q));
     }
 
     // Runs tasks until the queue is empty and the directories they wrote are
@@ -199,28 +220,29 @@ private:
                                   failure.path1().string()));
     }
 
-    // Releases the tasks of the pass that the appending threads have not
-    // released: the queue has run empty, so nobody is appending a burst.
-    static void releaseRan(Queue& q) {
-        std::vector<Entry> ran;
-        LockGuard guard(q.lock);
-        ran.swap(q.ran);
+    // Waits until work is handed over (true), or until the worker is asked to
+    // end or has waited ParkedAlertMS, and then the thread ends (false).
+    static bool park(Queue& q) {
+        const auto until = std::chrono::steady_clock::now() + ParkedAlert;
+        LockGuard guard(q.parkLock);
+        while (true) {
+            if (q.runing.load()) return true;
+            const bool over = q.endParked.load() || std::chrono::steady_clock::now() >= until;
+            if (over && end(q)) return false;
+            q.parkWake.wait_for(q.parkLock, ParkedPoll);
+        }
     }
 
-    // Waits until work is handed over (true) or the wait is over and the
-    // thread ends (false).
-    static bool waitIdle(Queue& q) {
-        releaseRan(q);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::IdleParkMS);
+    // Ends the worker, unless work was handed over meanwhile.
+    // The tasks run last are released here, as the thread ends: no Append
+    // may come for a long while to release them.
+    static bool end(Queue& q) {
+        std::vector<Entry> ran;
         LockGuard guard(q.lock);
-        while (!q.runing.load()) {
-            if (q.endIdle || std::chrono::steady_clock::now() >= until) {
-                q.workerAlive = false;
-                q.changed.notify_all();
-                return false;
-            }
-            q.changed.wait_for(q.lock, IdlePoll);
-        }
+        if (q.runing.load()) return false;
+        ran.swap(q.ran);
+        q.workerAlive = false;
+        q.ended.notify_all();
         return true;
     }
 };
@@ -231,7 +253,7 @@ void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
     Queue& q = queue();
     std::vector<Entry> ran; // released after the lock, on this thread
     LockGuard guard(q.lock);
-    ran.swap(q.ran);
+    takeRan(q, ran);
     q.buffer.push_back({std::move(task), std::move(name)});
     const std::int64_t until = q.pauseTime.load();
     if (until > 0) {
@@ -280,17 +302,20 @@ std::int64_t DataPersistManager::PauseTime() { return queue().pauseTime.load(); 
 
 namespace {
 
-// Ends `q`'s worker once it waits idle; false when it still has work at `timeout`.
+// Ends `q`'s worker once it is parked; false when it still has work at `timeout`.
 bool endIdleWorker(Queue& q, std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
+    q.endParked.store(true);
+    {
+        LockGuard park(q.parkLock);
+        q.parkWake.notify_all();
+    }
     LockGuard guard(q.lock);
-    q.endIdle = true;
-    q.changed.notify_all();
     while (q.workerAlive) {
         if (std::chrono::steady_clock::now() >= until) return false;
-        q.changed.wait_for(q.lock, IdlePoll);
+        q.ended.wait_for(q.lock, ParkedPoll);
     }
-    q.endIdle = false;
+    q.endParked.store(false);
     return true;
 }
 
@@ -304,7 +329,7 @@ void Queue::BeforeReset() {
         buffer.clear();
         pauseTime.store(0);
     }
-    while (runing.load()) std::this_thread::sleep_for(IdlePoll);
+    while (runing.load()) std::this_thread::sleep_for(ParkedPoll);
     while (!endIdleWorker(*this, std::chrono::seconds(10))) {
     }
 }

@@ -7,12 +7,14 @@
 // queue.
 //
 // The worker exists while there is work, and for a moment after: once its
-// queue has run empty (and the directories it wrote are flushed), it waits
-// idle for IdleParkMS before its thread ends, so that the next burst of
-// saves does not pay for a new thread on the caller's thread. An idle worker
-// takes nothing on its own: only an Append or Restart that would have
-// started a worker hands it work, so pauses hold exactly as before, and
-// Runing and IsCompleted read as if it had ended.
+// queue has run empty (and the directories it wrote are flushed), it parks,
+// looking for handed-over work every 2 ms for ParkedAlertMS before its
+// thread ends, so that the next burst of saves pays for neither a new thread
+// nor a system call on the caller's thread, and a quiet game keeps no thread
+// waking up. A parked worker takes nothing on its own: only an Append or
+// Restart that would have started a worker hands it work, so pauses hold
+// exactly as before, and Runing and IsCompleted read as if it had ended. A
+// facade reset or detail::EndIdleWorker ends the thread at once.
 //
 //   DataPersistManager::Append(std::make_shared<TextDataSaveTask>(dir, "level", "5", key));
 //   ...
@@ -31,9 +33,9 @@ class DataPersistManager {
 public:
     /// Pause window of Pause(), in milliseconds.
     static constexpr std::int64_t DefaultPauseMS = 10000;
-    /// How long a worker whose queue has run empty waits for more work
+    /// How long a parked worker looks for handed-over work, every 2 ms,
     /// before its thread ends, in milliseconds.
-    static constexpr std::int64_t IdleParkMS = 1000;
+    static constexpr std::int64_t ParkedAlertMS = 1000;
 
     /// Queues `task` at the tail and starts the worker unless a pause is in
     /// force; a pause whose window has passed is cleared here. Null is
@@ -65,7 +67,7 @@ public:
 
 namespace detail {
 
-/// Ends the worker thread once it waits idle, and waits (at most `timeout`)
+/// Ends the worker thread once it is parked, and waits (at most `timeout`)
 /// until it has ended; false when a worker still has work then. For tests
 /// and resets, so that no thread outlives them (a forked child, say, must
 /// not inherit an idle worker that it does not have).

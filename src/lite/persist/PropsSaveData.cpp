@@ -19,21 +19,29 @@ bool PropsSaveData::Has(std::string_view name) const { return source_->Has(name)
 
 void PropsSaveData::SetValue(const std::string& name, const std::optional<std::string>& value) {
     // An equal value whose last write failed is written again.
-    if (source_->Get(name) == value && (!value || !source_->IsUnwritten(name))) return;
+    const std::string* current = source_->Find(name);
+    const bool equal = value ? current && *current == *value : !current;
+    if (equal && (!value || !source_->IsUnwritten(name))) return;
     source_->Create(name, value);
 }
 
 void PropsSaveData::Delete(const std::string& name) { source_->Delete(name); }
 
-void PropsSaveData::SetInt(const std::string& name, std::int32_t value) { SetValue(name, fmt::format("{}", value)); }
-void PropsSaveData::SetLong(const std::string& name, std::int64_t value) { SetValue(name, fmt::format("{}", value)); }
+// Integers through fmt::format_int, which formats without parsing a format
+// string: less code to run, and so to fetch, on a cold call.
+void PropsSaveData::SetInt(const std::string& name, std::int32_t value) { SetValue(name, fmt::format_int(value).str()); }
+void PropsSaveData::SetLong(const std::string& name, std::int64_t value) {
+    SetValue(name, fmt::format_int(value).str());
+}
 void PropsSaveData::SetFloat(const std::string& name, float value) { SetValue(name, PropsTextForms::FloatText(value)); }
 void PropsSaveData::SetDouble(const std::string& name, double value) {
     SetValue(name, PropsTextForms::DoubleText(value));
 }
 void PropsSaveData::SetBool(const std::string& name, bool value) { SetValue(name, PropsTextForms::BoolText(value)); }
 void PropsSaveData::SetDecimal(const std::string& name, const Decimal& value) { SetValue(name, value.ToString()); }
-void PropsSaveData::SetByte(const std::string& name, std::uint8_t value) { SetValue(name, fmt::format("{}", value)); }
+void PropsSaveData::SetByte(const std::string& name, std::uint8_t value) {
+    SetValue(name, fmt::format_int(static_cast<unsigned>(value)).str());
+}
 void PropsSaveData::SetChar(const std::string& name, char16_t value) { SetValue(name, PropsTextForms::CharText(value)); }
 
 std::optional<std::string> PropsSaveData::GetString(const std::string& name) const { return source_->Get(name); }

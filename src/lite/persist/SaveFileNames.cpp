@@ -6,7 +6,10 @@ namespace Tech::Vesk::Persist::detail {
 
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    // One pass over the name (find_first_of searches the set once per byte).
+    for (const char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
 }
 
 bool IsWriteLeftover(std::string_view name) { return Utils::detail::IsReplaceLeftover(name); }

@@ -140,6 +140,39 @@ TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
     EXPECT_EQ(engineLog().Count("Execute OnFrame() Error"), 0);
 }
 
+// Lets go of its only owner from inside its own call, and tells whether it
+// was destroyed before that call returned.
+class LastOwnerDropper : public IOnFrame {
+public:
+    explicit LastOwnerDropper(bool& destroyedInCall) : destroyedInCall_(destroyedInCall) {}
+    ~LastOwnerDropper() override { destroyedInCall_ = inCall_; }
+    float OnFrame() override {
+        inCall_ = true;
+        owner->reset();
+        inCall_ = false;
+        return 0.0f;
+    }
+    std::shared_ptr<LastOwnerDropper>* owner = nullptr;
+
+private:
+    bool& destroyedInCall_;
+    bool inCall_ = false;
+};
+
+TEST_F(FrameBusTest, AWeakTargetThatDropsItsLastOwnerLivesUntilItsCallReturns) {
+    bool destroyedInCall = true;
+    auto target = std::make_shared<LastOwnerDropper>(destroyedInCall);
+    target->owner = &target;
+    std::weak_ptr<LastOwnerDropper> watch = target;
+    FrameBus::Add(target, true);
+    StepFrames(1);
+    EXPECT_EQ(target, nullptr);
+    EXPECT_TRUE(watch.expired()) << "released once its call returned";
+    EXPECT_FALSE(destroyedInCall) << "the scheduler holds a weak target for its call";
+    StepFrames(1);
+    EXPECT_EQ(engineLog().Count("Execute OnFrame() Error"), 0);
+}
+
 // Makes objects, one after another, at one address: a new object where a
 // dead one lived.
 class OneAddress {

@@ -7,8 +7,10 @@ vesk_tests(
   ExceptionTest.cpp
   FacadeContextTest.cpp
   ListenerCoreTest.cpp
+  OrderedTextMapTest.cpp
   SafeCallTest.cpp
   ScalableListTest.cpp
+  TextHashTest.cpp
   TimeUtilsDateTimeTest.cpp
   TimeUtilsFormatTest.cpp
   TimeUtilsLocalZoneTest.cpp

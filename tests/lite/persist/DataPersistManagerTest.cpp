@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,18 +186,45 @@ TEST_F(SaveQueue, ATaskWhoseNameThrowsIsLoggedAndTheQueueGoesOn) {
                                         "Save data error, name=, message=disk full"}));
 }
 
-// Handing work to a waiting worker sets a flag: the next burst starts no thread.
-TEST_F(SaveQueue, AfterItsQueueEmptiesTheWorkerWaitsIdleAndTakesTheNextBurst) {
+// Handing work to a parked worker sets a flag: the next burst starts no
+// thread, right after the last one and after a quiet time within the
+// worker's parked time (in ms).
+class SaveQueueNextBurst : public Testing::PersistTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveQueueNextBurst, RunsOnTheParkedWorker) {
     auto first = std::make_shared<ThreadTask>();
     DataPersistManager::Append(first);
     ASSERT_TRUE(WaitForSaves());
     EXPECT_FALSE(DataPersistManager::Runing());
     EXPECT_TRUE(DataPersistManager::IsCompleted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     auto second = std::make_shared<ThreadTask>();
     DataPersistManager::Append(second);
     EXPECT_TRUE(DataPersistManager::Runing());
     ASSERT_TRUE(WaitForSaves());
     EXPECT_EQ(first->ranOn, second->ranOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuietTimes, SaveQueueNextBurst,
+                         ::testing::Values(0, static_cast<int>(DataPersistManager::ParkedAlertMS) / 4));
+
+// The threads of this process, as the kernel counts them.
+std::size_t threadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// A quiet game keeps no save thread waking up: the parked worker ends.
+TEST_F(SaveQueue, AParkedWorkerEndsItsThreadAfterItsParkedTime) {
+    const std::size_t before = threadCount();
+    DataPersistManager::Append(std::make_shared<ThreadTask>());
+    ASSERT_TRUE(WaitForSaves());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::ParkedAlertMS) +
+                          std::chrono::seconds(5);
+    while (threadCount() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(threadCount(), before);
 }
 
 TEST_F(SaveQueue, IsCompletedFollowsTheWorker) {

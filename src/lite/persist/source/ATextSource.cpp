@@ -19,10 +19,15 @@ std::vector<bool> ATextSource::Has(std::span<const std::string> names) const {
 }
 
 std::optional<std::string> ATextSource::Get(std::string_view name) const {
-    if (name.empty()) return std::nullopt;
+    const std::string* text = Find(name);
+    if (!text) return std::nullopt;
+    return *text;
+}
+
+const std::string* ATextSource::Find(std::string_view name) const {
+    if (name.empty()) return nullptr;
     const auto it = cache_.find(name);
-    if (it == cache_.end()) return std::nullopt;
-    return it->second;
+    return it == cache_.end() ? nullptr : &it->second;
 }
 
 TextMap ATextSource::FindWithPrefix(std::string_view prefix) const {

@@ -32,6 +32,9 @@ public:
     std::vector<bool> Has(std::span<const std::string> names) const;
     /// The stored text; none for an empty or missing name.
     std::optional<std::string> Get(std::string_view name) const;
+    /// The stored text without a copy (valid until the entry changes); null
+    /// for an empty or missing name.
+    const std::string* Find(std::string_view name) const;
     /// A new map of every entry whose name begins with `prefix`.
     TextMap FindWithPrefix(std::string_view prefix) const;
 

@@ -19,9 +19,11 @@ public:
     std::uint64_t Next() { return newest_.fetch_add(1) + 1; }
     /// Whether no task newer than `generation` has been made.
     bool IsNewest(std::uint64_t generation) const { return newest_.load() == generation; }
-    /// Worker: the task of `generation` has reached the file.
+    /// Worker: the task of `generation` has reached the file. Stores only to
+    /// clear a failure, so the line the main thread reads stays shared.
     void Written(std::uint64_t generation) {
-        if (failed_.load() <= generation) failed_.store(0);
+        const std::uint64_t failed = failed_.load();
+        if (failed != 0 && failed <= generation) failed_.store(0);
     }
     /// Worker: the write of `generation` has failed.
     void Failed(std::uint64_t generation) { failed_.store(generation); }

@@ -4,6 +4,11 @@ add_library(vesk_options INTERFACE)
 target_compile_options(vesk_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
   -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
+# GCC 12 reports std::string concatenation inlined at -O3 as overlapping
+# copies (GCC bug 105329), a false alarm that -Werror would make fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vesk_options INTERFACE -Wno-restrict)
+endif()
 if(VESK_WERROR)
   target_compile_options(vesk_options INTERFACE -Werror)
 endif()

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/TypeName.h"
+#include "lite/core/TypeName.h"
 
 namespace Tech::Vesk {
 

@@ -23,7 +23,9 @@
 #define CSV_IO_NO_THREAD
 // The peer's own code trips warnings that are not ours to fix.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
 #pragma GCC diagnostic pop
 #define VESK_BENCH_HAS_FCCP 1

@@ -5,7 +5,6 @@ vesk_sources(
   ComponentRegistry.cpp
   Debug.cpp
   GameObject.cpp
-  LogCapture.cpp
   Object.cpp
   Player.cpp
   Routine.cpp

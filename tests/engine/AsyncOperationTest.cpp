@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Coroutine.h"
@@ -9,6 +9,9 @@
 #include "engine/Time.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::ManualAsyncOperation;
@@ -37,7 +40,7 @@ private:
     int left_;
 };
 
-using AsyncOperations = PlayerFixture;
+using AsyncOperations = EngineFixture;
 
 TEST_F(AsyncOperations, CompletionFiresOnceInSubscriptionOrder) {
     auto op = ManualAsyncOperation::Create();
@@ -84,7 +87,7 @@ TEST_F(AsyncOperations, FailingListenerIsReportedAndTheNextOneStillRuns) {
     op->addCompleted([&](Engine::AsyncOperation&) { secondRan = true; });
     op->complete();
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
                                      "Completion listener of ManualAsyncOperation threw std::runtime_error: "
                                      "listener failed"));
 }

@@ -3,11 +3,14 @@
 
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/GameObject.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::GameObject;
@@ -26,7 +29,7 @@ std::vector<std::string> childNames(const GameObject& go) {
     return names;
 }
 
-class Hierarchy : public PlayerFixture {
+class Hierarchy : public EngineFixture {
 protected:
     Journal journal;
 };
@@ -69,7 +72,7 @@ TEST_F(Hierarchy, SetParentRefusesCyclesAndDestroyedParents) {
     child->setParent(root);
 
     EXPECT_FALSE(root->setParent(child));
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
                                      "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
     EXPECT_FALSE(root->setParent(root));
     EXPECT_EQ(root->parent(), nullptr);
@@ -77,7 +80,7 @@ TEST_F(Hierarchy, SetParentRefusesCyclesAndDestroyedParents) {
     auto gone = GameObject::Create("gone");
     Engine::Destroy(gone);
     EXPECT_FALSE(child->setParent(gone));
-    EXPECT_TRUE(engineLog().contains("Can't set the parent of 'child': the new parent is destroyed"));
+    EXPECT_TRUE(engineLog().ContainsPart("Can't set the parent of 'child': the new parent is destroyed"));
     EXPECT_EQ(child->parent(), root);
 }
 
@@ -93,7 +96,7 @@ struct ChainCase {
     Vector3 expectedWorld;
 };
 
-class WorldPosition : public PlayerFixture, public ::testing::WithParamInterface<ChainCase> {
+class WorldPosition : public EngineFixture, public ::testing::WithParamInterface<ChainCase> {
 protected:
     std::shared_ptr<GameObject> build() {
         std::shared_ptr<GameObject> parent;

@@ -18,7 +18,7 @@ void MainThreadCallback::Init() {
 }
 
 void MainThreadCallback::Add(Delegate<void()> callback) {
-    std::lock_guard lock(_tasksLock);
+    LockGuard lock(_tasksLock);
     _tasks.push_back(std::move(callback));
 }
 
@@ -26,7 +26,7 @@ float MainThreadCallback::OnBeat() {
     for (;;) {
         Delegate<void()> task;
         {
-            std::lock_guard lock(_tasksLock);
+            LockGuard lock(_tasksLock);
             if (_tasks.empty()) break;
             task = std::move(_tasks.front());
             _tasks.pop_front();

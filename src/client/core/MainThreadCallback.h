@@ -5,9 +5,9 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 #include "lite/core/Delegate.h"
+#include "lite/core/ThreadSafety.h"
 #include "client/core/OnFrameProxy.h"
 
 namespace Tech::Vesk::Client {
@@ -26,8 +26,8 @@ public:
     static float OnBeat();
 
 private:
-    static inline std::deque<Delegate<void()>> _tasks;
-    static inline std::mutex _tasksLock;
+    static inline Mutex _tasksLock;
+    static inline std::deque<Delegate<void()>> _tasks VESK_GUARDED_BY(_tasksLock);
     static inline std::shared_ptr<OnFrameProxy> _onFrameProxy;
 };
 

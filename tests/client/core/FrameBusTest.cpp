@@ -123,8 +123,8 @@ TEST_F(FrameBusTest, AFailingItemIsLoggedOnceAndRemoved) {
     StepFrames(3);
     EXPECT_EQ(probe->frames.size(), 1u);
     EXPECT_EQ(other->frames.size(), 3u);
-    EXPECT_EQ(engineLog().count("[ERROR] Execute OnFrame() Error : Probe"), 1);
-    EXPECT_TRUE(engineLog().contains("[runtime_error] probe failed"));
+    EXPECT_EQ(engineLog().CountPart("[ERROR] Execute OnFrame() Error : Probe"), 1);
+    EXPECT_TRUE(engineLog().ContainsPart("[runtime_error] probe failed"));
 }
 
 TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
@@ -137,7 +137,7 @@ TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
     EXPECT_TRUE(watch.expired()) << "a weak registration never keeps its target";
     EXPECT_EQ(FrameBus::CountByType().count("Tech.Vesk.Client.(anonymous namespace).Probe"), 0u);
     StepFrames(2);
-    EXPECT_EQ(engineLog().count("Execute OnFrame() Error"), 0);
+    EXPECT_EQ(engineLog().CountPart("Execute OnFrame() Error"), 0);
 }
 
 TEST_F(FrameBusTest, AnItemRegisteredDuringAPassIsFirstCalledNextFrame) {

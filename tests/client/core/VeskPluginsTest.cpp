@@ -47,14 +47,14 @@ TEST_F(VeskPluginsTest, PluginsAreCreatedThenInitialisedInRegistrationOrder) {
     EXPECT_EQ(Game::g_events, (std::vector<std::string>{"create first", "create failing", "create last",
                                                         "init first", "init last"}));
     ASSERT_EQ(VeskPlugins::Plugins().size(), 3u);
-    EXPECT_TRUE(engineLog().contains("[INFO]  Add game plugin : Game.FirstPlugin"));
-    EXPECT_TRUE(engineLog().contains("[INFO]  Add game plugin : Game.NotAPlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[INFO]  Add game plugin : Game.FirstPlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[INFO]  Add game plugin : Game.NotAPlugin"));
 }
 
 TEST_F(VeskPluginsTest, FailuresAreLoggedOneByOne) {
-    EXPECT_TRUE(engineLog().contains("[ERROR] Type Game.NotAPlugin not a IGamePlugin"));
-    EXPECT_TRUE(engineLog().contains("[ERROR] Create game plugin Game.FailingCreate error : cannot create"));
-    EXPECT_TRUE(engineLog().contains("[ERROR] Init game plugin Game.FailingInit error : cannot init"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Type Game.NotAPlugin not a IGamePlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Create game plugin Game.FailingCreate error : cannot create"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Init game plugin Game.FailingInit error : cannot init"));
 }
 
 } // namespace

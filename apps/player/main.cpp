@@ -3,100 +3,24 @@
 // frames, with the engine log on the console.
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <string_view>
+#include <iostream>
 
+#include "PlayerOptions.h"
 #include "client/core/VeskEngine.h"
 #include "engine/Player.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vesk-player [options]\n"
-    "  --frames N              frames to run (default 180); 0 runs until quit (Ctrl+C)\n"
-    "  --platform NAME         android (default), ios, win or mac\n"
-    "  --package DIR           read-only package folder (default ./package)\n"
-    "  --data DIR              writable data folder (default ./data)\n"
-    "  --develop               start the framework in development mode\n"
-    "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
-    "  --help                  show this text\n";
-
 volatile std::sig_atomic_t g_quit = 0;
 
 void onSignal(int) { g_quit = 1; }
 
-struct Options {
-    Engine::PlayerConfig config;
-    int frames = 180;
-    bool develop = false;
-    float manualDelta = 0.0f;
-};
-
-bool parsePlatform(std::string_view name, Engine::Platform& out) {
-    if (name == "android") out = Engine::Platform::Android;
-    else if (name == "ios") out = Engine::Platform::IOS;
-    else if (name == "win") out = Engine::Platform::Win;
-    else if (name == "mac") out = Engine::Platform::Mac;
-    else return false;
-    return true;
-}
-
-// Returns 0 to go on, or the exit code.
-int parse(int argc, char** argv, Options& options) {
-    options.config.clock = Engine::ClockMode::Real;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            return argv[++i];
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return -1;
-        } else if (arg == "--develop") {
-            options.develop = true;
-        } else if (arg == "--frames" && (v = value())) {
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (*end != '\0' || n < 0 || n > 100'000'000) {
-                std::fprintf(stderr, "vesk-player: --frames needs a count of 0 or more, not '%s'\n", v);
-                return 2;
-            }
-            options.frames = static_cast<int>(n);
-        } else if (arg == "--platform" && (v = value())) {
-            if (!parsePlatform(v, options.config.platform)) {
-                std::fprintf(stderr, "vesk-player: unknown platform '%s' (android, ios, win or mac)\n", v);
-                return 2;
-            }
-        } else if (arg == "--package" && (v = value())) {
-            options.config.packagePath = v;
-        } else if (arg == "--data" && (v = value())) {
-            options.config.dataPath = v;
-        } else if (arg == "--manual-clock" && (v = value())) {
-            char* end = nullptr;
-            float dt = std::strtof(v, &end);
-            if (*end != '\0' || !(dt > 0.0f) || dt > 10.0f) {
-                std::fprintf(stderr, "vesk-player: --manual-clock needs seconds per frame in (0, 10], not '%s'\n", v);
-                return 2;
-            }
-            options.manualDelta = dt;
-            options.config.clock = Engine::ClockMode::Manual;
-        } else {
-            std::fprintf(stderr, "vesk-player: unknown or incomplete option '%s'\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (int code = parse(argc, argv, options)) return code < 0 ? 0 : code;
+    Tech::Vesk::PlayerCli::PlayerOptions options;
+    if (auto exitCode = Tech::Vesk::PlayerCli::ParsePlayerOptions(argc, argv, options, std::cout, std::cerr))
+        return *exitCode;
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -3,3 +3,4 @@ vesk_tests(
   PacketCommandTest.cpp
   SaveCommandTest.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/player/sources.cmake)

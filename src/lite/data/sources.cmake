@@ -16,6 +16,7 @@ vesk_sources(
   LinesFile.cpp
   Regex.cpp
   ResInfo.cpp
+  ResInfoJson.cpp
   ResInfoSet.cpp
   WhiteSpace.cpp
 )

@@ -8,6 +8,7 @@ vesk_sources(
   IORetry.cpp
   IOUtilsDirs.cpp
   IOUtilsFiles.cpp
+  IOUtilsJson.cpp
   IOUtilsPaths.cpp
   LangUtils.cpp
   StringUtils.cpp

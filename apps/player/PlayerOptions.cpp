@@ -1,0 +1,130 @@
+#include "PlayerOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace Tech::Vesk::PlayerCli {
+
+const char* const kPlayerUsage =
+    "usage: vesk-player [options]\n"
+    "  --frames N              frames to run (default 180); 0 runs until quit (Ctrl+C)\n"
+    "  --platform NAME         android (default), ios, win or mac\n"
+    "  --package DIR           read-only package folder (default ./package)\n"
+    "  --data DIR              writable data folder (default ./data)\n"
+    "  --develop               start the framework in development mode\n"
+    "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
+    "  --help                  show this text\n";
+
+namespace {
+
+std::optional<Engine::Platform> platformNamed(std::string_view name) {
+    if (name == "android") return Engine::Platform::Android;
+    if (name == "ios") return Engine::Platform::IOS;
+    if (name == "win") return Engine::Platform::Win;
+    if (name == "mac") return Engine::Platform::Mac;
+    return std::nullopt;
+}
+
+// CLI11 words its own errors; the player keeps its own texts. A check that
+// refuses a value leaves the player's text in `problem`, and a check that
+// takes it writes it back in the form CLI11 then converts exactly (strtol's
+// "010" is ten, CLI11's own reading would make it eight).
+class Checks {
+public:
+    CLI::Validator FrameCount() {
+        return check([](std::string& v) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 0 || n > 100'000'000) return false;
+            v = std::to_string(n);
+            return true;
+        }, "--frames needs a count of 0 or more, not '{}'");
+    }
+
+    CLI::Validator SecondsPerFrame() {
+        return check([](std::string& v) {
+            char* end = nullptr;
+            const float dt = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(dt > 0.0f) || dt > 10.0f) return false;
+            char text[32];
+            v.assign(text, std::to_chars(text, text + sizeof text, dt).ptr);  // shortest text that reads back as dt
+            return true;
+        }, "--manual-clock needs seconds per frame in (0, 10], not '{}'");
+    }
+
+    CLI::Validator PlatformName() {
+        return check([](std::string& v) { return platformNamed(v).has_value(); },
+                     "unknown platform '{}' (android, ios, win or mac)");
+    }
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    template <class Test>
+    CLI::Validator check(Test test, std::string_view text) {
+        return CLI::Validator(
+            [this, test, text](std::string& value) {
+                const std::string given = value;
+                if (test(value)) return std::string();
+                problem_ = std::string(text);
+                problem_.replace(problem_.find("{}"), 2, given);
+                return problem_;
+            },
+            "");
+    }
+
+    std::string problem_;
+};
+
+} // namespace
+
+std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::ostream& out,
+                                      std::ostream& err) {
+    CLI::App app("vesk-player", "vesk-player");
+    app.set_help_flag("-h,--help");
+    app.allow_extras();  // reported below in the player's words
+    Checks checks;
+    std::string platform;
+    bool helpAsked = false;
+    const auto last = CLI::MultiOptionPolicy::TakeLast;
+    app.add_option("--frames", options.frames)->transform(checks.FrameCount())->multi_option_policy(last);
+    app.add_option("--platform", platform)->check(checks.PlatformName())->multi_option_policy(last);
+    app.add_option("--package", options.config.packagePath)->multi_option_policy(last);
+    app.add_option("--data", options.config.dataPath)->multi_option_policy(last);
+    app.add_flag("--develop", options.develop);
+    CLI::Option* manual =
+        app.add_option("--manual-clock", options.manualDelta)->transform(checks.SecondsPerFrame())->multi_option_policy(last);
+
+    options.config.clock = Engine::ClockMode::Real;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        helpAsked = true;
+    } catch (const CLI::ValidationError&) {
+        err << "vesk-player: " << checks.problem() << "\n";
+        return 2;
+    } catch (const CLI::ParseError& e) {
+        // An option without its value: CLI11 names the option before ':'.
+        const std::string what = e.what();
+        err << "vesk-player: unknown or incomplete option '" << what.substr(0, what.find(':')) << "'\n" << kPlayerUsage;
+        return 2;
+    }
+    if (helpAsked) {
+        out << kPlayerUsage;
+        return 0;
+    }
+    if (!app.remaining().empty()) {
+        err << "vesk-player: unknown or incomplete option '" << app.remaining().front() << "'\n" << kPlayerUsage;
+        return 2;
+    }
+    if (!platform.empty()) options.config.platform = *platformNamed(platform);
+    if (manual->count() > 0) options.config.clock = Engine::ClockMode::Manual;
+    return std::nullopt;
+}
+
+} // namespace Tech::Vesk::PlayerCli

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of vesk-player.
+
+#include <optional>
+#include <ostream>
+
+#include "engine/Player.h"
+
+namespace Tech::Vesk::PlayerCli {
+
+/// What the command line asks the player to do.
+struct PlayerOptions {
+    Engine::PlayerConfig config;  ///< clock Real unless --manual-clock is given
+    int frames = 180;             ///< frames to run; 0 runs until quit
+    bool develop = false;         ///< VeskEngine::Start in development mode
+    float manualDelta = 0.0f;     ///< seconds per frame on the manual clock, > 0 when used
+};
+
+/// The help text ("--help").
+extern const char* const kPlayerUsage;
+
+/// Reads the arguments (argv[0] is the program's name) into `options`. Returns
+/// none when the player should start, otherwise the exit code: 0 after the
+/// help (written to `out`), 2 after a usage error (written to `err`).
+std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::ostream& out,
+                                      std::ostream& err);
+
+} // namespace Tech::Vesk::PlayerCli

@@ -1,0 +1,123 @@
+#include "PlayerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Tech::Vesk::PlayerCli {
+namespace {
+
+struct Parsed {
+    std::optional<int> exit;
+    std::string out;
+    std::string err;
+    PlayerOptions options;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "vesk-player");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    std::ostringstream out, err;
+    p.exit = ParsePlayerOptions(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(PlayerOptions, NoArgumentsRun180FramesOnTheRealClock) {
+    const Parsed p = parse({});
+    EXPECT_FALSE(p.exit.has_value());
+    EXPECT_EQ(p.options.frames, 180);
+    EXPECT_FALSE(p.options.develop);
+    EXPECT_EQ(p.options.config.clock, Engine::ClockMode::Real);
+    EXPECT_EQ(p.options.config.platform, Engine::Platform::Android);
+    EXPECT_TRUE(p.options.config.packagePath.empty());
+    EXPECT_TRUE(p.options.config.dataPath.empty());
+    EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
+    const Parsed p = parse({"--frames", "010", "--platform", "ios", "--package", "pkg", "--data", "d", "--develop",
+                            "--manual-clock", "0.25"});
+    ASSERT_FALSE(p.exit.has_value()) << p.err;
+    EXPECT_EQ(p.options.frames, 10);  // decimal, never octal
+    EXPECT_EQ(p.options.config.platform, Engine::Platform::IOS);
+    EXPECT_EQ(p.options.config.packagePath, "pkg");
+    EXPECT_EQ(p.options.config.dataPath, "d");
+    EXPECT_TRUE(p.options.develop);
+    EXPECT_EQ(p.options.config.clock, Engine::ClockMode::Manual);
+    EXPECT_FLOAT_EQ(p.options.manualDelta, 0.25f);
+}
+
+TEST(PlayerOptions, PlatformsAndRepeatedOptionsTheLastWins) {
+    const std::pair<const char*, Engine::Platform> platforms[] = {{"android", Engine::Platform::Android},
+                                                                  {"ios", Engine::Platform::IOS},
+                                                                  {"win", Engine::Platform::Win},
+                                                                  {"mac", Engine::Platform::Mac}};
+    for (const auto& [name, platform] : platforms) {
+        SCOPED_TRACE(name);
+        const Parsed p = parse({"--platform", "win", "--platform", name, "--frames", "3", "--frames", "0"});
+        ASSERT_FALSE(p.exit.has_value()) << p.err;
+        EXPECT_EQ(p.options.config.platform, platform);
+        EXPECT_EQ(p.options.frames, 0);
+    }
+}
+
+TEST(PlayerOptions, HelpIsWrittenToTheOutputAndEndsWithZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const Parsed p = parse({"--frames", "5", flag});
+        EXPECT_EQ(p.exit, 0);
+        EXPECT_EQ(p.out, kPlayerUsage);
+        EXPECT_EQ(p.err, "");
+    }
+    EXPECT_EQ(std::string(kPlayerUsage).rfind("usage: vesk-player [options]\n", 0), 0u);
+}
+
+struct BadUsage {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const BadUsage& c, std::ostream* os) { *os << c.name; }
+
+class PlayerOptionsRefuse : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(PlayerOptionsRefuse, WithTheTextAndExitCodeTwo) {
+    const Parsed p = parse(GetParam().args);
+    EXPECT_EQ(p.exit, 2);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, GetParam().err);
+}
+
+const std::string usage = kPlayerUsage;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerOptionsRefuse,
+    ::testing::Values(
+        BadUsage{"FramesNotANumber", {"--frames", "5x"}, "vesk-player: --frames needs a count of 0 or more, not '5x'\n"},
+        BadUsage{"FramesNegative", {"--frames", "-1"}, "vesk-player: --frames needs a count of 0 or more, not '-1'\n"},
+        BadUsage{"FramesTooMany", {"--frames", "100000001"},
+                 "vesk-player: --frames needs a count of 0 or more, not '100000001'\n"},
+        BadUsage{"FramesEmpty", {"--frames", ""}, "vesk-player: --frames needs a count of 0 or more, not ''\n"},
+        BadUsage{"UnknownPlatform", {"--platform", "linux"},
+                 "vesk-player: unknown platform 'linux' (android, ios, win or mac)\n"},
+        BadUsage{"ClockZero", {"--manual-clock", "0"},
+                 "vesk-player: --manual-clock needs seconds per frame in (0, 10], not '0'\n"},
+        BadUsage{"ClockTooSlow", {"--manual-clock", "10.5"},
+                 "vesk-player: --manual-clock needs seconds per frame in (0, 10], not '10.5'\n"},
+        BadUsage{"ClockNotANumber", {"--manual-clock", "fast"},
+                 "vesk-player: --manual-clock needs seconds per frame in (0, 10], not 'fast'\n"},
+        BadUsage{"UnknownOption", {"--frames", "2", "--fps", "30"},
+                 "vesk-player: unknown or incomplete option '--fps'\n" + usage},
+        BadUsage{"StrayArgument", {"fast"}, "vesk-player: unknown or incomplete option 'fast'\n" + usage},
+        BadUsage{"ValueMissing", {"--develop", "--frames"},
+                 "vesk-player: unknown or incomplete option '--frames'\n" + usage}));
+
+} // namespace
+} // namespace Tech::Vesk::PlayerCli

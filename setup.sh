@@ -54,11 +54,11 @@ packages=(
   locales               # a comma-decimal locale for the locale tests
 )
 case "$cxx" in
-  clang++-16) packages+=(clang-16 libclang-rt-16-dev lld-16) ;;  # lld: clang's sanitizer runtimes link with it
+  clang++-16) packages+=(clang-16 libclang-rt-16-dev) ;;  # the compiler and its sanitizer runtimes
   g++) ;;
   *) echo "setup: VESK_CXX must be g++ or clang++-16, not '$cxx'" >&2; exit 2 ;;
 esac
-[ "$build_type" = Debug ] && packages+=(lld-16)  # links the debug build fast
+[ "$build_type" = Debug ] && packages+=(lld)  # links the Debug build fast
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -94,20 +94,27 @@ else
 fi
 
 # Every setting is passed every time, so a folder always builds what the
-# environment asks for.
+# environment asks for. A folder already configured with the same settings
+# is not configured again (the build re-runs CMake when a CMake file changes).
 cmake_args=(-G Ninja
   -DCMAKE_BUILD_TYPE="$build_type"
-  -DCMAKE_CXX_COMPILER="$cxx"
+  -DCMAKE_CXX_COMPILER="$(command -v "$cxx")"
   -DVESK_WERROR="$werror"
   -DVESK_SANITIZE="$sanitize"
   -DVESK_BUILD_BENCH=ON)
 mkdir -p "$build_dir"
-cmake -S . -B "$build_dir" "${cmake_args[@]}" > "$build_dir/configure.log" 2>&1 \
-  || { cat "$build_dir/configure.log"; exit 1; }
+if [ ! -f "$build_dir/build.ninja" ] || [ "$(cat "$build_dir/setup.settings" 2>/dev/null)" != "${cmake_args[*]}" ]; then
+  rm -f "$build_dir/setup.settings"
+  cmake -S . -B "$build_dir" "${cmake_args[@]}" > "$build_dir/configure.log" 2>&1 \
+    || { cat "$build_dir/configure.log"; exit 1; }
+  echo "${cmake_args[*]}" > "$build_dir/setup.settings"
+fi
 targets=()
 [ "$job" = build ] && targets=("$@")
 [ "$job" = bench ] && targets=(all vesk_benches)
-cmake --build "$build_dir" -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
+build=(cmake --build "$build_dir" -j "$jobs")
+[ ${#targets[@]} -gt 0 ] && build+=(--target "${targets[@]}")
+"${build[@]}"
 
 case "$job" in
   build) ;;

@@ -18,6 +18,16 @@ if(VESK_WERROR)
   target_compile_options(vesk_options INTERFACE -Werror)
 endif()
 
+# The Debug build serves the edit-test loop: lld links the test programs in
+# half the time of the default linker (./setup.sh dev installs it).
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VESK_HAVE_LLD)
+  if(VESK_HAVE_LLD)
+    target_link_options(vesk_options INTERFACE -fuse-ld=lld)
+  endif()
+endif()
+
 # VESK_SANITIZE: a list of address, undefined and thread, separated by "," or ";".
 string(REPLACE "," ";" _vesk_sanitizers "${VESK_SANITIZE}")
 foreach(_s IN LISTS _vesk_sanitizers)

@@ -9,10 +9,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # Checks the VESK_GUARDED_BY annotations of lite/core/ThreadSafety.h.
   target_compile_options(vesk_options INTERFACE -Wthread-safety)
 endif()
-# GCC 12 reports std::string concatenation inlined at -O3 as overlapping
-# copies (GCC bug 105329), a false alarm that -Werror would make fatal.
+# GCC 12 reports std::string concatenation inlined at -O3 as overlapping or
+# oversized copies (GCC bugs 105329 and 105651), false alarms that come and
+# go with inlining and that -Werror would make fatal.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(vesk_options INTERFACE -Wno-restrict)
+  target_compile_options(vesk_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
 endif()
 if(VESK_WERROR)
   target_compile_options(vesk_options INTERFACE -Werror)

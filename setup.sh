@@ -119,6 +119,6 @@ build=(cmake --build "$build_dir" -j "$jobs")
 case "$job" in
   build) ;;
   run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
-  test|dev) exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@" ;;
+  test|dev) exec ctest --test-dir "$build_dir" --output-on-failure --no-label-summary -j "$jobs" "$@" ;;
   bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
 esac

@@ -41,12 +41,17 @@ packages=(
   g++ cmake ninja-build pkg-config
   libfmt-dev            # formatting with positional "{0}" placeholders
   libssl-dev            # SHA-256, MD5, Base64 (libcrypto)
-  zlib1g-dev            # CRC-32
+  zlib1g-dev            # zlib, the peer of the CRC-32 benchmark
+  libdeflate-dev        # CRC-32
   libpcre2-dev          # regular expressions
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
   libcli11-dev          # command lines of the host programs
+  libstb-dev            # image decoding and encoding
+  libsndfile1-dev       # audio decoding and WAV writing
+  libcurl4-openssl-dev  # web requests
+  libasio-dev           # TCP sockets (standalone Asio)
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks

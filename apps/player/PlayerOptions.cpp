@@ -18,6 +18,7 @@ const char* const kPlayerUsage =
     "  --data DIR              writable data folder (default ./data)\n"
     "  --develop               start the framework in development mode\n"
     "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
+    "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
     "  --help                  show this text\n";
 
 namespace {
@@ -62,6 +63,10 @@ public:
                      "unknown platform '{}' (android, ios, win or mac)");
     }
 
+    CLI::Validator FileName() {
+        return check([](std::string& v) { return !v.empty(); }, "--audio-out needs a file name");
+    }
+
     const std::string& problem() const { return problem_; }
 
 private:
@@ -72,7 +77,7 @@ private:
                 const std::string given = value;
                 if (test(value)) return std::string();
                 problem_ = std::string(text);
-                problem_.replace(problem_.find("{}"), 2, given);
+                if (const auto at = problem_.find("{}"); at != std::string::npos) problem_.replace(at, 2, given);
                 return problem_;
             },
             "");
@@ -97,6 +102,7 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
     app.add_option("--package", options.config.packagePath)->multi_option_policy(last);
     app.add_option("--data", options.config.dataPath)->multi_option_policy(last);
     app.add_flag("--develop", options.develop);
+    app.add_option("--audio-out", options.audioOut)->check(checks.FileName())->multi_option_policy(last);
     CLI::Option* manual =
         app.add_option("--manual-clock", options.manualDelta)->transform(checks.SecondsPerFrame())->multi_option_policy(last);
 

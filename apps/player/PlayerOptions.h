@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "engine/Player.h"
 
@@ -14,6 +15,7 @@ struct PlayerOptions {
     int frames = 180;             ///< frames to run; 0 runs until quit
     bool develop = false;         ///< VeskEngine::Start in development mode
     float manualDelta = 0.0f;     ///< seconds per frame on the manual clock, > 0 when used
+    std::string audioOut;         ///< WAV file for the run's audio mix; empty: none
 };
 
 /// The help text ("--help").

@@ -3,10 +3,15 @@
 // frames, with the engine log on the console.
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "PlayerOptions.h"
 #include "client/core/VeskEngine.h"
+#include "engine/AudioMixer.h"
 #include "engine/Player.h"
 
 namespace {
@@ -25,6 +30,16 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    // The mix is kept in memory and written once the run ends.
+    std::vector<float> mix;
+    int mixRate = Engine::AudioMixer::sampleRate();
+    int recorder = 0;
+    if (!options.audioOut.empty())
+        recorder = Engine::AudioMixer::AddOutput([&](std::span<const float> frame, int rate) {
+            mix.insert(mix.end(), frame.begin(), frame.end());
+            mixRate = rate;
+        });
+
     Engine::Player& player = Engine::Player::Start(options.config);
     Tech::Vesk::Client::VeskEngine::Start(options.develop);
 
@@ -34,5 +49,14 @@ int main(int argc, char** argv) {
         else player.Run(1);  // paced to the screen's refresh rate
     }
     Engine::Player::Shutdown();
+    if (recorder == 0) return 0;
+    Engine::AudioMixer::RemoveOutput(recorder);
+    std::string error;
+    if (!Engine::WriteWavFile(options.audioOut, mix, Engine::AudioMixer::kChannels, mixRate, &error)) {
+        std::fprintf(stderr, "vesk-player: cannot write the audio to '%s': %s\n", options.audioOut.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("vesk-player: wrote %.2f s of audio to %s\n",
+                static_cast<double>(mix.size() / Engine::AudioMixer::kChannels) / mixRate, options.audioOut.c_str());
     return 0;
 }

@@ -1,13 +1,18 @@
-// CRC-32 and SHA-256 through DataUtils beside the library calls they wrap,
-// on the same buffers, so the wrappers' overhead shows as the difference.
+// CRC-32 and SHA-256 through DataUtils beside their peers on the same
+// buffers: zlib's crc32_z (the goal is at least 3x its speed) and OpenSSL's
+// one-shot SHA-256 (the wrapper's overhead shows as the difference). The
+// streamed CRC feeds the same bytes in 64 KiB pieces.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "lite/data/utils/DataUtils.h"
+#include "lite/data/utils/Digests.h"
 
 namespace {
 
@@ -28,6 +33,17 @@ std::vector<std::uint8_t> buffer(std::int64_t size) {
 void Crc32_DataUtils(benchmark::State& state) {
     const auto data = buffer(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(DataUtils::Crc32(data, 0, -1));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void Crc32_Stream(benchmark::State& state) {
+    const auto data = buffer(state.range(0));
+    const std::span<const std::uint8_t> bytes(data);
+    for (auto _ : state) {
+        Tech::Vesk::Utils::Crc32Stream crc;
+        for (std::size_t at = 0; at < bytes.size(); at += 65536) crc.Update(bytes.subspan(at, std::min<std::size_t>(65536, bytes.size() - at)));
+        benchmark::DoNotOptimize(crc.Value());
+    }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
@@ -60,6 +76,7 @@ constexpr std::int64_t k1MB = 1 << 20;
 } // namespace
 
 BENCHMARK(Crc32_DataUtils)->Arg(k64KB)->Arg(k1MB);
+BENCHMARK(Crc32_Stream)->Arg(k1MB);
 BENCHMARK(Crc32_Zlib)->Arg(k64KB)->Arg(k1MB);
 BENCHMARK(Sha256_DataUtils)->Arg(k64KB)->Arg(k1MB);
 BENCHMARK(Sha256_OpenSsl)->Arg(k64KB)->Arg(k1MB);

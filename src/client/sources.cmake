@@ -1,4 +1,8 @@
+include(${CMAKE_CURRENT_LIST_DIR}/assets/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/client_utils/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/core/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/entity/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/log/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/msg/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/net/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/client_utils/sources.cmake)

@@ -16,12 +16,19 @@ AppState& appState() {
 
 Platform Application::platform() { return detail::appState().platform; }
 const std::filesystem::path& Application::packagePath() { return detail::appState().packagePath; }
+std::string Application::streamingAssetsPath() {
+    const auto& package = detail::appState().packagePath;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(package, error)) return "jar:file://" + package.string() + "!/assets";
+    return package.string();
+}
+
 const std::filesystem::path& Application::dataPath() { return detail::appState().dataPath; }
 int Application::targetFrameRate() { return detail::appState().targetFrameRate; }
 void Application::setTargetFrameRate(int framesPerSecond) { detail::appState().targetFrameRate = framesPerSecond; }
 
 void Application::Quit() {
-    if (Player* player = Player::Current()) player->RequestQuit();
+    if (Player* player = Player::current()) player->RequestQuit();
 }
 
 int QualitySettings::vSyncCount() { return detail::appState().vSyncCount; }

@@ -2,6 +2,7 @@
 // What the running application knows about itself.
 
 #include <filesystem>
+#include <string>
 
 namespace Engine {
 
@@ -15,6 +16,10 @@ public:
     static Platform platform();
     /// Read-only folder of the application package.
     static const std::filesystem::path& packagePath();
+    /// Where the package's data files are: the package folder, or for a
+    /// package that is an archive (an apk-like zip file)
+    /// "jar:file://<archive>!/assets", which web requests read entry by entry.
+    static std::string streamingAssetsPath();
     /// Writable data folder.
     static const std::filesystem::path& dataPath();
     /// Frames per second the real clock paces to; -1 (default) means the

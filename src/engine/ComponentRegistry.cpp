@@ -1,39 +1,209 @@
 #include "engine/ComponentRegistry.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <map>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/Component.h"
 #include "engine/Debug.h"
+#include "engine/TypeName.h"
 
 namespace Engine {
+
+void RegisterBuiltinComponents();  // in BuiltinComponents.cpp
+
 namespace {
 
-// Function-local, so registrations from static initialisers find it built.
-std::map<std::string, ComponentRegistry::Factory, std::less<>>& factories() {
-    static std::map<std::string, ComponentRegistry::Factory, std::less<>> table;
+struct Entry {
+    ComponentRegistry::Factory factory;
+    const std::type_info* type = nullptr;  // null for a bare factory
+    std::vector<std::unique_ptr<ComponentField>> fields;
+};
+
+struct Table {
+    std::map<std::string, Entry, std::less<>> byName;
+    std::unordered_map<std::type_index, std::string> nameOfType;
+};
+
+Table& rawTable() {
+    static Table table;
     return table;
+}
+
+// Function-local, so registrations from static initialisers find it built;
+// the engine's own types are added on first use.
+Table& table() {
+    static const bool builtins = [] {
+        RegisterBuiltinComponents();
+        return true;
+    }();
+    (void)builtins;
+    return rawTable();
 }
 
 } // namespace
 
 bool ComponentRegistry::Register(std::string name, Factory factory) {
     if (!factory) return false;
-    auto [it, added] = factories().try_emplace(std::move(name), std::move(factory));
-    if (!added) Debug::LogWarning("Component type '" + it->first + "' is already registered");
-    return added;
+    auto& t = table();
+    auto [it, added] = t.byName.try_emplace(std::move(name));
+    if (!added) {
+        Debug::LogWarning("Component type '" + it->first + "' is already registered");
+        return false;
+    }
+    it->second.factory = std::move(factory);
+    return true;
+}
+
+bool ComponentRegistry::registerType(std::string name, const std::type_info& type, Factory factory) {
+    // The built-in registrations run inside table()'s first call and reach
+    // the raw table directly.
+    auto& t = rawTable();
+    auto [it, added] = t.byName.try_emplace(std::move(name));
+    if (!added) {
+        Debug::LogWarning("Component type '" + it->first + "' is already registered");
+        return false;
+    }
+    it->second.factory = std::move(factory);
+    it->second.type = &type;
+    t.nameOfType.try_emplace(std::type_index(type), it->first);
+    return true;
+}
+
+void ComponentRegistry::requireRegistered(const std::type_info& type) {
+    if (!rawTable().nameOfType.contains(std::type_index(type)))
+        throw std::logic_error("ComponentRegistry::Describe<" + TypeName(type) +
+                               ">: register the type with Register<T>(name) first");
+}
+
+void ComponentRegistry::addField(const std::type_info& type, std::unique_ptr<ComponentField> field) {
+    auto& t = rawTable();
+    auto& entry = t.byName.find(t.nameOfType.at(std::type_index(type)))->second;
+    for (auto& existing : entry.fields) {
+        if (existing->name() == field->name()) {
+            existing = std::move(field);
+            return;
+        }
+    }
+    entry.fields.push_back(std::move(field));
 }
 
 std::shared_ptr<Component> ComponentRegistry::Create(std::string_view name) {
-    auto it = factories().find(name);
-    return it == factories().end() ? nullptr : it->second();
+    auto& t = table();
+    auto it = t.byName.find(name);
+    return it == t.byName.end() ? nullptr : it->second.factory();
 }
 
-bool ComponentRegistry::Contains(std::string_view name) { return factories().find(name) != factories().end(); }
+bool ComponentRegistry::Contains(std::string_view name) { return table().byName.contains(name); }
 
-std::vector<std::string> ComponentRegistry::Names() {
+std::vector<std::string> ComponentRegistry::names() {
     std::vector<std::string> names;
-    for (const auto& entry : factories()) names.push_back(entry.first);
+    for (const auto& entry : table().byName) names.push_back(entry.first);
     return names;
 }
 
+std::string ComponentRegistry::NameOf(const Component& component) {
+    auto& t = table();
+    auto it = t.nameOfType.find(std::type_index(typeid(component)));
+    return it == t.nameOfType.end() ? std::string() : it->second;
+}
+
+std::vector<const ComponentField*> ComponentRegistry::Fields(std::string_view name) {
+    std::vector<const ComponentField*> out;
+    auto& t = table();
+    if (auto it = t.byName.find(name); it != t.byName.end())
+        for (const auto& field : it->second.fields) out.push_back(field.get());
+    return out;
+}
+
+const ComponentField* ComponentRegistry::FindField(std::string_view name, std::string_view field) {
+    for (const ComponentField* f : Fields(name))
+        if (f->name() == field) return f;
+    return nullptr;
+}
+
+namespace detail {
+namespace {
+
+bool readFloats(const nlohmann::json& value, float* out, size_t count, std::string& error) {
+    if (!value.is_array() || value.size() != count) {
+        error = "expected an array of " + std::to_string(count) + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!value[i].is_number()) {
+            error = "expected an array of " + std::to_string(count) + " numbers";
+            return false;
+        }
+        out[i] = value[i].get<float>();
+    }
+    return true;
+}
+
+} // namespace
+
+bool readPlain(const nlohmann::json& value, bool& out, std::string& error) {
+    if (!value.is_boolean()) return error = "expected true or false", false;
+    out = value.get<bool>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, int& out, std::string& error) {
+    if (!value.is_number_integer()) return error = "expected a whole number", false;
+    const auto n = value.get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) return error = "number out of range", false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, float& out, std::string& error) {
+    if (!value.is_number()) return error = "expected a number", false;
+    out = value.get<float>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, std::string& out, std::string& error) {
+    if (!value.is_string()) return error = "expected a text", false;
+    out = value.get<std::string>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Vector2& out, std::string& error) {
+    float f[2];
+    if (!readFloats(value, f, 2, error)) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Vector3& out, std::string& error) {
+    float f[3];
+    if (!readFloats(value, f, 3, error)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Color& out, std::string& error) {
+    float f[4];
+    if (!readFloats(value, f, 4, error)) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool readAsset(const nlohmann::json& value, const AssetType* type, bool (*isA)(const Object&),
+               const AssetLookup& assets, std::shared_ptr<Object>& out, std::string& error) {
+    if (value.is_null()) return out = nullptr, true;
+    const auto name = value.is_object() ? value.find("asset") : value.end();
+    if (name == value.end() || !name->is_string()) return error = "expected {\"asset\": \"name\"} or null", false;
+    out = assets ? assets(name->get_ref<const std::string&>(), type) : nullptr;
+    if (!out || !isA(*out)) {
+        out = nullptr;
+        return error = "no " + type->name() + " named '" + name->get<std::string>() + "'", false;
+    }
+    return true;
+}
+
+} // namespace detail
 } // namespace Engine

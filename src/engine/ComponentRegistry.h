@@ -1,22 +1,148 @@
 #pragma once
 // Component types by name, so asset bundles and the hot-update module can
-// create components they only know by name.
+// create components they only know by name, and the fields of each type
+// that templates set and Instantiate copies.
+//
+//   ComponentRegistry::Register<Spinner>("Spinner");
+//   ComponentRegistry::Describe<Spinner>()
+//       .Field("speed", &Spinner::speed, &Spinner::setSpeed)      // accessors
+//       .Field("icon", &Spinner::icon, &Spinner::setIcon);        // an asset
+//
+// A field is a getter and a setter of one value type: bool, int, float,
+// std::string, Vector2, Vector3, Color, or std::shared_ptr of an engine
+// object class (an asset reference). In a template such a value is written
+// as JSON: true, 3, 0.5, "text", [x, y], [x, y, z], [r, g, b, a] and
+// {"asset": "name"} (null for none).
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
+
+#include "engine/Asset.h"
+#include "engine/Color.h"
+#include "engine/Vectors.h"
 
 namespace Engine {
 
 class Component;
 
-/// Static facade over the name -> factory table (main thread or static
-/// initialisation only).
+/// Finds an asset by name and type for a template's asset field; null when absent.
+using AssetLookup = std::function<std::shared_ptr<Object>(std::string_view name, const AssetType* type)>;
+
+/// One field of a registered component type.
+class ComponentField {
+public:
+    virtual ~ComponentField() = default;
+    const std::string& name() const noexcept { return name_; }
+    /// Copies the value of `from` to `to`; both are of the field's type.
+    virtual void Copy(const Component& from, Component& to) const = 0;
+    /// Sets the value from a template's JSON; false, with the reason in
+    /// `error`, when the value does not fit the field.
+    virtual bool Read(Component& to, const nlohmann::json& value, const AssetLookup& assets,
+                      std::string& error) const = 0;
+
+protected:
+    explicit ComponentField(std::string name) : name_(std::move(name)) {}
+
+private:
+    std::string name_;
+};
+
+namespace detail {
+
+template <class V> struct IsObjectPtr : std::false_type {};
+template <class T> struct IsObjectPtr<std::shared_ptr<T>> : std::is_base_of<Object, T> {};
+
+template <class V>
+inline constexpr bool IsPlainField = std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                                     std::is_same_v<V, std::string> || std::is_same_v<V, Vector2> ||
+                                     std::is_same_v<V, Vector3> || std::is_same_v<V, Color>;
+
+// The readers of each field type live in ComponentRegistry.cpp, so that only
+// the code that reads templates compiles nlohmann::json.
+bool readPlain(const nlohmann::json& value, bool& out, std::string& error);
+bool readPlain(const nlohmann::json& value, int& out, std::string& error);
+bool readPlain(const nlohmann::json& value, float& out, std::string& error);
+bool readPlain(const nlohmann::json& value, std::string& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Vector2& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Vector3& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Color& out, std::string& error);
+/// An asset reference, {"asset": "name"} or null: `out` is the object of
+/// `type` that `assets` finds (`isA` tells the C++ type), null for null.
+bool readAsset(const nlohmann::json& value, const AssetType* type, bool (*isA)(const Object&),
+               const AssetLookup& assets, std::shared_ptr<Object>& out, std::string& error);
+
+/// JSON to field value.
+template <class V>
+bool readValue(const nlohmann::json& value, V& out, const AssetLookup& assets, std::string& error) {
+    if constexpr (IsObjectPtr<V>::value) {
+        using A = typename V::element_type;
+        std::shared_ptr<Object> found;
+        constexpr auto isA = [](const Object& object) { return dynamic_cast<const A*>(&object) != nullptr; };
+        if (!readAsset(value, AssetType::Of<A>(), isA, assets, found, error)) return false;
+        out = std::dynamic_pointer_cast<A>(std::move(found));
+        return true;
+    } else {
+        static_assert(IsPlainField<V>, "unsupported component field type");
+        return readPlain(value, out, error);
+    }
+}
+
+template <class T, class G, class S>
+class AccessorField final : public ComponentField {
+    using V = std::remove_cvref_t<std::invoke_result_t<G, const T&>>;
+
+public:
+    AccessorField(std::string name, G getter, S setter) : ComponentField(std::move(name)), get_(getter), set_(setter) {}
+    void Copy(const Component& from, Component& to) const override {
+        std::invoke(set_, static_cast<T&>(to), std::invoke(get_, static_cast<const T&>(from)));
+    }
+    bool Read(Component& to, const nlohmann::json& value, const AssetLookup& assets,
+              std::string& error) const override {
+        V v{};
+        if (!readValue(value, v, assets, error)) return false;
+        std::invoke(set_, static_cast<T&>(to), std::move(v));
+        return true;
+    }
+
+private:
+    G get_;
+    S set_;
+};
+
+} // namespace detail
+
+/// Static facade over the name -> type table (main thread or static
+/// initialisation only). The engine's own component types are registered
+/// before the first look-up.
 class ComponentRegistry {
 public:
     using Factory = std::function<std::shared_ptr<Component>()>;
+
+    /// Adds fields to the description of a registered type.
+    template <class T>
+    class Builder {
+    public:
+        /// A field read with `getter` and written with `setter` (member functions).
+        template <class G, class S>
+        Builder& Field(std::string name, G getter, S setter) {
+            ComponentRegistry::addField(*type_,
+                                        std::make_unique<detail::AccessorField<T, G, S>>(std::move(name), getter, setter));
+            return *this;
+        }
+
+    private:
+        friend class ComponentRegistry;
+        explicit Builder(const std::type_info& type) : type_(&type) {}
+        const std::type_info* type_;
+    };
 
     /// Registers `factory` under `name`. A name that is already taken keeps
     /// its first factory: returns false and logs an engine warning.
@@ -25,14 +151,34 @@ public:
     /// Registers T (default-constructible) under `name`.
     template <class T>
     static bool Register(std::string name) {
-        return Register(std::move(name), [] { return std::shared_ptr<Component>(std::make_shared<T>()); });
+        return registerType(std::move(name), typeid(T),
+                            [] { return std::shared_ptr<Component>(std::make_shared<T>()); });
+    }
+    /// The field builder of a type registered with Register<T>; throws
+    /// std::logic_error for a type that is not registered.
+    template <class T>
+    static Builder<T> Describe() {
+        requireRegistered(typeid(T));
+        return Builder<T>(typeid(T));
     }
 
     /// A new, unattached component of the type registered as `name`, or null.
     static std::shared_ptr<Component> Create(std::string_view name);
     static bool Contains(std::string_view name);
     /// Registered names in alphabetical order.
-    static std::vector<std::string> Names();
+    static std::vector<std::string> names();
+    /// The name `component`'s exact type is registered under (with
+    /// Register<T>); empty when it is not registered.
+    static std::string NameOf(const Component& component);
+    /// The fields of the type registered as `name`, in registration order.
+    static std::vector<const ComponentField*> Fields(std::string_view name);
+    /// The field `field` of the type registered as `name`, or null.
+    static const ComponentField* FindField(std::string_view name, std::string_view field);
+
+private:
+    static bool registerType(std::string name, const std::type_info& type, Factory factory);
+    static void requireRegistered(const std::type_info& type);
+    static void addField(const std::type_info& type, std::unique_ptr<ComponentField> field);
 };
 
 } // namespace Engine

@@ -1,6 +1,12 @@
 #pragma once
 // Scene objects: named nodes with an ordered list of children, an active
-// flag, a layer, a Transform and a list of components.
+// flag, a layer, a Transform, an optional UI rectangle and a list of
+// components.
+//
+// A template is a scene object outside the scene (asset bundles hold them):
+// it is never found, updated or woken, and its components get no hooks.
+// Instantiate (engine/Instantiate.h) copies a template, or a live object,
+// into the scene. Templates and scene objects never parent each other.
 
 #include <memory>
 #include <string>
@@ -11,12 +17,14 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/RectTransform.h"
 #include "engine/Transform.h"
 
 namespace Engine {
 
 namespace detail {
 struct Lifecycle;
+struct Instantiation;
 }
 
 /// A node of the scene. Created with GameObject::Create and registered in
@@ -25,6 +33,8 @@ class GameObject final : public Object {
 public:
     /// Creates a root scene object named `name`.
     static std::shared_ptr<GameObject> Create(std::string name = "GameObject");
+    /// Creates a template root named `name`, outside the scene.
+    static std::shared_ptr<GameObject> CreateTemplate(std::string name = "GameObject");
     /// The first live object, in creation order, that is active in the
     /// hierarchy and named `name`. A name with "/" is a path: "a/b" is a
     /// child b of any object a, "/a/b" requires a to be a root.
@@ -37,6 +47,13 @@ public:
 
     Transform& transform() noexcept { return transform_; }
     const Transform& transform() const noexcept { return transform_; }
+    /// The UI rectangle, or null when the object has none.
+    RectTransform* rectTransform() noexcept { return rect_.get(); }
+    const RectTransform* rectTransform() const noexcept { return rect_.get(); }
+    /// Gives the object a UI rectangle (the existing one when it has one).
+    RectTransform& AddRectTransform();
+    /// True for a template (see the file comment).
+    bool isTemplate() const noexcept { return template_; }
 
     // Hierarchy ---------------------------------------------------------
 
@@ -47,10 +64,10 @@ public:
     /// otherwise the local one; rotation and scale stay local either way.
     /// Refused with an engine error (returning false) when `parent` is
     /// destroyed or lies in this object's own subtree.
-    bool setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
+    bool SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
     int childCount() const noexcept { return static_cast<int>(children_.size()); }
     /// The child at `index` in sibling order; throws std::out_of_range.
-    std::shared_ptr<GameObject> child(int index) const;
+    std::shared_ptr<GameObject> GetChild(int index) const;
     /// The direct or nested child at a name or "a/b" path, inactive ones
     /// included; null when absent.
     std::shared_ptr<GameObject> FindChild(std::string_view path) const;
@@ -63,12 +80,13 @@ public:
 
     /// The object's own flag (default true).
     bool activeSelf() const noexcept { return activeSelf_; }
-    /// Alive, active itself and all its ancestors active.
+    /// Alive, in the scene (not a template), active itself and all its
+    /// ancestors active.
     bool activeInHierarchy() const;
     /// Sets the flag; components of objects that become active get
     /// Awake/OnEnable, those that become inactive get OnDisable and lose
     /// their routines.
-    void setActive(bool active);
+    void SetActive(bool active);
     /// Layer number 0..31 (default 0).
     int layer() const noexcept { return layer_; }
     /// Throws std::out_of_range outside 0..31.
@@ -96,7 +114,7 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed)) return typed;
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed()) return typed;
         return nullptr;
     }
     /// Every live component that is a T, in order of addition.
@@ -104,7 +122,7 @@ public:
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed))
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed())
                 found.push_back(std::move(typed));
         return found;
     }
@@ -132,8 +150,9 @@ protected:
 
 private:
     friend struct detail::Lifecycle;
+    friend struct detail::Instantiation;
     friend class Component;
-    explicit GameObject(std::string name);
+    GameObject(std::string name, bool isTemplate);
 
     bool canAddComponent() const;
     void attachComponent(const std::shared_ptr<Component>& component);
@@ -141,16 +160,20 @@ private:
     std::shared_ptr<GameObject> self() { return std::static_pointer_cast<GameObject>(shared_from_this()); }
     std::vector<std::shared_ptr<const GameObject>> subtree(bool includeInactive) const;
     std::vector<std::shared_ptr<const GameObject>> ancestry(bool includeInactive) const;
-    std::vector<std::shared_ptr<GameObject>>& siblings() const;
+    // The list this object sits in: its parent's children or the scene's
+    // roots; null for a template root.
+    std::vector<std::shared_ptr<GameObject>>* siblings() const;
     void unlinkFromParent();
 
     Transform transform_{*this};
+    std::unique_ptr<RectTransform> rect_;
     std::weak_ptr<GameObject> parent_;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool survivesLoad_ = false;
+    bool template_ = false;
     int layer_ = 0;
 
     friend void DontDestroyOnLoad(const std::shared_ptr<GameObject>& object);

@@ -6,18 +6,23 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/AssetBundle.h"
+#include "engine/AudioMixer.h"
 #include "engine/Component.h"
+#include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
 namespace Engine {
 namespace {
 
-std::atomic<Player*> current{nullptr};
-std::thread::id mainThread;
+std::atomic<Player*> running{nullptr};
+// Read from any thread (the framework asks whether it runs on the main thread).
+std::atomic<std::thread::id> mainThread{};
 
 // Components as they stand when a phase begins: components added during
 // the phase join from the next frame.
@@ -31,26 +36,32 @@ void requirePositive(float value, const char* what) {
 } // namespace
 
 Player& Player::Start(PlayerConfig config) {
-    if (current.load()) throw std::logic_error("Player::Start: a player is already running");
+    if (running.load()) throw std::logic_error("Player::Start: a player is already running");
     requirePositive(config.fixedDeltaTime, "fixedDeltaTime");
     requirePositive(config.maximumDeltaTime, "maximumDeltaTime");
     if (config.packagePath.empty()) config.packagePath = std::filesystem::current_path() / "package";
     if (config.dataPath.empty()) config.dataPath = std::filesystem::current_path() / "data";
+    mainThread.store(std::this_thread::get_id());
     auto* player = new Player(std::move(config));
-    current.store(player);
+    running.store(player);
     return *player;
 }
 
-Player* Player::Current() { return current.load(); }
+Player* Player::current() { return running.load(); }
 
-std::thread::id Player::mainThreadId() { return mainThread; }
+std::thread::id Player::mainThreadId() { return mainThread.load(); }
 
 void Player::Shutdown() {
-    Player* player = current.load();
+    Player* player = running.load();
     if (!player) return;
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::NetworkRunner::shutdown();
+    AssetBundle::UnloadAllAssetBundles(true);
+    AudioMixer::Reset();
+    LayerMask::ResetNames();
+    SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
     detail::AsyncOperationRunner::clear();
     auto& world = detail::world();
@@ -59,13 +70,12 @@ void Player::Shutdown() {
     world.sceneName = detail::WorldState{}.sceneName;
     detail::clock() = detail::Clock{};
     detail::appState() = detail::AppState{};
-    current.store(nullptr);
+    running.store(nullptr);
     delete player;
 }
 
 Player::Player(PlayerConfig config) : config_(std::move(config)) {
-    mainThread = std::this_thread::get_id();
-    Debug::SetConsoleEcho(config_.echoLogToConsole);
+    Debug::setConsoleEcho(config_.echoLogToConsole);
 
     auto& app = detail::appState();
     app = detail::AppState{};
@@ -133,8 +143,11 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
+    // Audio follows the real (unscaled) clock, like a sound device.
+    AudioMixer::Advance(deltaSeconds);
     detail::flushDestroyed();
     detail::flushSceneLoad();
     detail::flushDestroyed();

@@ -7,10 +7,12 @@
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
 //   3. Update on every started, active and enabled component;
-//   4. update() of the asynchronous operations in flight, so a routine
+//   4. the network loop (web transfers, socket completions; engine/Network.h),
+//      then Update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
-//   6. deferred destruction (Destroy during the frame), then a scene load
+//   6. the audio mix of the frame's unscaled time (engine/AudioMixer.h);
+//   7. deferred destruction (Destroy during the frame), then a scene load
 //      requested during the frame, then a quit requested during the frame.
 // Components added during a phase join from the next frame. Hooks that
 // throw are reported to the engine log at error severity; the loop goes on.
@@ -53,12 +55,15 @@ public:
     /// and std::invalid_argument for a non-positive fixed or maximum delta.
     static Player& Start(PlayerConfig config = {});
     /// The running player, or null.
-    static Player* Current();
+    static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
-    /// is left and ends it. Does nothing when no player runs; throws
+    /// is left, aborts the web requests, closes the sockets, unloads every
+    /// asset bundle with its objects, stops the audio mix, restores the
+    /// built-in layer names and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
-    /// The thread that started the (last) player.
+    /// The thread that started the (last) player: the main thread. Set by
+    /// Start; any thread may read it. A default id before the first Start.
     static std::thread::id mainThreadId();
 
     Player(const Player&) = delete;

@@ -1,15 +1,33 @@
 vesk_sources(
   Application.cpp
+  Asset.cpp
+  AssetBundle.cpp
+  AssetBundleBuilder.cpp
   AsyncOperation.cpp
+  AudioClip.cpp
+  AudioMixer.cpp
+  AudioSource.cpp
+  BuiltinComponents.cpp
+  Camera.cpp
   Component.cpp
   ComponentRegistry.cpp
   Debug.cpp
   GameObject.cpp
+  Instantiate.cpp
+  Layers.cpp
+  Network.cpp
   Object.cpp
   Player.cpp
   Routine.cpp
   SceneManager.cpp
+  TcpSocket.cpp
+  Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
+  internal/ZipReader.cpp
 )

@@ -1,6 +1,9 @@
 vesk_tests(
+  BundleCommandTest.cpp
+  CliTest.cpp
   ManifestCommandTest.cpp
   PacketCommandTest.cpp
   SaveCommandTest.cpp
+  ServeCommandTest.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/player/sources.cmake)

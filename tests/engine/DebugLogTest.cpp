@@ -18,8 +18,8 @@ using Engine::LogSeverity;
 // Console echo is process-wide; these tests turn it off unless they test it.
 class DebugLog : public ::testing::Test {
 protected:
-    void SetUp() override { Debug::SetConsoleEcho(false); }
-    void TearDown() override { Debug::SetConsoleEcho(true); }
+    void SetUp() override { Debug::setConsoleEcho(false); }
+    void TearDown() override { Debug::setConsoleEcho(true); }
 };
 
 TEST_F(DebugLog, ConvenienceCallsCarryTheirSeverity) {
@@ -76,12 +76,12 @@ TEST_F(DebugLog, CaptureStopsRecordingWhenItGoesAway) {
 }
 
 TEST_F(DebugLog, ConsoleEchoShowsTheSeverityLetter) {
-    Debug::SetConsoleEcho(true);
+    Debug::setConsoleEcho(true);
     ::testing::internal::CaptureStdout();
     Debug::Log("hello");
     Debug::LogWarning("careful");
     Debug::LogError("broken");
-    Debug::SetConsoleEcho(false);
+    Debug::setConsoleEcho(false);
     Debug::Log("silent");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "I/Engine: hello\nW/Engine: careful\nE/Engine: broken\n");
     EXPECT_FALSE(Debug::consoleEcho());

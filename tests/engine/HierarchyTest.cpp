@@ -25,7 +25,7 @@ MATCHER_P(Near, expected, "") {
 
 std::vector<std::string> childNames(const GameObject& go) {
     std::vector<std::string> names;
-    for (int i = 0; i < go.childCount(); ++i) names.push_back(go.child(i)->name());
+    for (int i = 0; i < go.childCount(); ++i) names.push_back(go.GetChild(i)->name());
     return names;
 }
 
@@ -36,18 +36,18 @@ protected:
 
 TEST_F(Hierarchy, ChildrenKeepTheirOrderAndSiblingIndices) {
     auto root = GameObject::Create("root");
-    for (const char* name : {"a", "b", "c"}) GameObject::Create(name)->setParent(root);
+    for (const char* name : {"a", "b", "c"}) GameObject::Create(name)->SetParent(root);
     EXPECT_THAT(childNames(*root), ElementsAre("a", "b", "c"));
-    EXPECT_EQ(root->child(2)->siblingIndex(), 2);
-    EXPECT_EQ(root->child(0)->parent(), root);
+    EXPECT_EQ(root->GetChild(2)->siblingIndex(), 2);
+    EXPECT_EQ(root->GetChild(0)->parent(), root);
 
-    root->child(2)->setSiblingIndex(0);
+    root->GetChild(2)->setSiblingIndex(0);
     EXPECT_THAT(childNames(*root), ElementsAre("c", "a", "b"));
-    root->child(0)->setSiblingIndex(99);  // clamped
+    root->GetChild(0)->setSiblingIndex(99);  // clamped
     EXPECT_THAT(childNames(*root), ElementsAre("a", "b", "c"));
 
-    auto b = root->child(1);
-    b->setParent(nullptr);
+    auto b = root->GetChild(1);
+    b->SetParent(nullptr);
     EXPECT_THAT(childNames(*root), ElementsAre("a", "c"));
     EXPECT_EQ(b->parent(), nullptr);
     EXPECT_EQ(root->siblingIndex(), 0);
@@ -56,30 +56,30 @@ TEST_F(Hierarchy, ChildrenKeepTheirOrderAndSiblingIndices) {
 
 TEST_F(Hierarchy, ChildIndexOutOfRangeThrows) {
     auto root = GameObject::Create("root");
-    GameObject::Create("a")->setParent(root);
+    GameObject::Create("a")->SetParent(root);
     try {
-        root->child(1);
+        root->GetChild(1);
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "child index 1 is out of range (1 children)");
     }
-    EXPECT_THROW(root->child(-1), std::out_of_range);
+    EXPECT_THROW(root->GetChild(-1), std::out_of_range);
 }
 
 TEST_F(Hierarchy, SetParentRefusesCyclesAndDestroyedParents) {
     auto root = GameObject::Create("root");
     auto child = GameObject::Create("child");
-    child->setParent(root);
+    child->SetParent(root);
 
-    EXPECT_FALSE(root->setParent(child));
+    EXPECT_FALSE(root->SetParent(child));
     EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
-                                     "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
-    EXPECT_FALSE(root->setParent(root));
+                                         "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
+    EXPECT_FALSE(root->SetParent(root));
     EXPECT_EQ(root->parent(), nullptr);
 
     auto gone = GameObject::Create("gone");
     Engine::Destroy(gone);
-    EXPECT_FALSE(child->setParent(gone));
+    EXPECT_FALSE(child->SetParent(gone));
     EXPECT_TRUE(engineLog().ContainsPart("Can't set the parent of 'child': the new parent is destroyed"));
     EXPECT_EQ(child->parent(), root);
 }
@@ -102,7 +102,7 @@ protected:
         std::shared_ptr<GameObject> parent;
         for (const Placement& p : GetParam().chain) {
             auto go = GameObject::Create("node");
-            go->setParent(parent, false);
+            go->SetParent(parent, false);
             go->transform().setLocalPosition(p.position);
             go->transform().setLocalEulerAngles(p.euler);
             go->transform().setLocalScale(p.scale);
@@ -162,7 +162,7 @@ TEST_F(Hierarchy, ReparentingKeepsTheWorldOrTheLocalPosition) {
         auto child = GameObject::Create("child");
         child->transform().setPosition({5, 0, 0});
 
-        child->setParent(parent, c.worldPositionStays);
+        child->SetParent(parent, c.worldPositionStays);
         EXPECT_THAT(child->transform().localPosition(), Near(c.expectedLocal)) << c.worldPositionStays;
         EXPECT_THAT(child->transform().position(), Near(c.expectedWorld)) << c.worldPositionStays;
     }
@@ -172,7 +172,7 @@ TEST_F(Hierarchy, ZeroScaleParentLeavesTheLocalPositionAlone) {
     auto parent = GameObject::Create("parent");
     parent->transform().setLocalScale({0, 1, 1});
     auto child = GameObject::Create("child");
-    child->setParent(parent, false);
+    child->SetParent(parent, false);
     child->transform().setLocalPosition({1, 2, 3});
     child->transform().setPosition({7, 7, 7});
     EXPECT_EQ(child->transform().localPosition(), (Vector3{1, 2, 3}));
@@ -181,12 +181,12 @@ TEST_F(Hierarchy, ZeroScaleParentLeavesTheLocalPositionAlone) {
 TEST_F(Hierarchy, DeactivatingAParentDisablesTheSubtree) {
     auto parent = GameObject::Create("parent");
     auto child = GameObject::Create("child");
-    child->setParent(parent);
+    child->SetParent(parent);
     parent->AddComponent<Recorder>(&journal, "parent");
     auto childRecorder = child->AddComponent<Recorder>(&journal, "child");
     journal.clear();
 
-    parent->setActive(false);
+    parent->SetActive(false);
     EXPECT_TRUE(child->activeSelf());
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_FALSE(childRecorder->isActiveAndEnabled());
@@ -195,45 +195,45 @@ TEST_F(Hierarchy, DeactivatingAParentDisablesTheSubtree) {
     EXPECT_EQ(childRecorder->updates, 0);
 
     journal.clear();
-    parent->setActive(true);
+    parent->SetActive(true);
     EXPECT_THAT(journal, ElementsAre("parent:OnEnable", "child:OnEnable"));
 }
 
 TEST_F(Hierarchy, AChildThatIsInactiveItselfStaysInactiveWhenItsParentReturns) {
     auto parent = GameObject::Create("parent");
     auto child = GameObject::Create("child");
-    child->setParent(parent);
+    child->SetParent(parent);
     child->AddComponent<Recorder>(&journal, "child");
-    child->setActive(false);
-    parent->setActive(false);
+    child->SetActive(false);
+    parent->SetActive(false);
     journal.clear();
 
-    parent->setActive(true);
+    parent->SetActive(true);
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_THAT(journal, IsEmpty());
 }
 
 TEST_F(Hierarchy, ComponentsUnderAnInactiveParentWakeWhenItBecomesActive) {
     auto parent = GameObject::Create("parent");
-    parent->setActive(false);
+    parent->SetActive(false);
     auto child = GameObject::Create("child");
-    child->setParent(parent);
+    child->SetParent(parent);
     child->AddComponent<Recorder>(&journal, "child");
     EXPECT_THAT(journal, IsEmpty());
-    parent->setActive(true);
+    parent->SetActive(true);
     EXPECT_THAT(journal, ElementsAre("child:Awake", "child:OnEnable"));
 }
 
 TEST_F(Hierarchy, ReparentingUnderAnInactiveParentDisables) {
     auto hidden = GameObject::Create("hidden");
-    hidden->setActive(false);
+    hidden->SetActive(false);
     auto go = GameObject::Create("go");
     go->AddComponent<Recorder>(&journal, "go");
     journal.clear();
 
-    go->setParent(hidden);
+    go->SetParent(hidden);
     EXPECT_THAT(journal, ElementsAre("go:OnDisable"));
-    go->setParent(nullptr);
+    go->SetParent(nullptr);
     EXPECT_THAT(journal, ElementsAre("go:OnDisable", "go:OnEnable"));
 }
 
@@ -262,15 +262,15 @@ TEST_F(Hierarchy, LayerAcceptsOnlyZeroToThirtyOne) {
 
 TEST_F(Hierarchy, FindReturnsTheFirstLiveActiveObjectByNameOrPath) {
     auto hidden = GameObject::Create("target");
-    hidden->setActive(false);
+    hidden->SetActive(false);
     auto gone = GameObject::Create("target");
     Engine::Destroy(gone);
     auto target = GameObject::Create("target");
     auto ui = GameObject::Create("ui");
     auto panel = GameObject::Create("panel");
     auto button = GameObject::Create("button");
-    panel->setParent(ui);
-    button->setParent(panel);
+    panel->SetParent(ui);
+    button->SetParent(panel);
 
     EXPECT_EQ(GameObject::Find("target"), target);
     EXPECT_EQ(GameObject::Find("missing"), nullptr);
@@ -279,7 +279,7 @@ TEST_F(Hierarchy, FindReturnsTheFirstLiveActiveObjectByNameOrPath) {
     EXPECT_EQ(GameObject::Find("/ui/panel"), panel);
     EXPECT_EQ(GameObject::Find("/panel/button"), nullptr);  // panel is not a root
 
-    panel->setActive(false);
+    panel->SetActive(false);
     EXPECT_EQ(GameObject::Find("ui/panel/button"), nullptr);
 }
 
@@ -287,9 +287,9 @@ TEST_F(Hierarchy, FindChildFollowsAPathAndIncludesInactiveChildren) {
     auto root = GameObject::Create("root");
     auto a = GameObject::Create("a");
     auto b = GameObject::Create("b");
-    a->setParent(root);
-    b->setParent(a);
-    a->setActive(false);
+    a->SetParent(root);
+    b->SetParent(a);
+    a->SetActive(false);
 
     EXPECT_EQ(root->FindChild("a"), a);
     EXPECT_EQ(root->FindChild("a/b"), b);

@@ -6,4 +6,11 @@ vesk_tests(
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp
+  TcpSocketTest.cpp
+  WebRequestTest.cpp
+)
+vesk_tests(
+  AssetBundleTest.cpp
+  AudioMixerTest.cpp
+  InstantiateTest.cpp
 )

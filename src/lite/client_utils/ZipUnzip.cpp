@@ -153,8 +153,8 @@ void ZipUtils::Unzip(const std::string& filename, const std::string& targetPath)
 
 void ZipUtils::Unzip(const std::optional<std::vector<std::uint8_t>>& data, const std::string& targetPath) {
     if (!data || data->empty()) {
-        // The array's type as the other texts name it ("... from byte[], ...").
-        Log::Error(std::string("Bad zip data : ") + (data ? "byte[]" : ""));
+        // The array's type by the system's name for it, as its other texts name types.
+        Log::Error(std::string("Bad zip data : ") + (data ? "Byte[]" : ""));
         return;
     }
     auto impl = std::make_unique<ZipArchive::Impl>();

@@ -203,7 +203,10 @@ void ZipUtils::AddDir(ZipArchive* zip, const std::string& dir, std::string_view 
         Log::Error("Cannot find dir : " + dir);
         return;
     }
-    const fs::path root(IOUtils::FullPath(dir));
+    // The listing names files by their normalised full names; so must the
+    // folder they are taken relative to, or "./assets" would give "../assets/...".
+    fs::path root = fs::path(IOUtils::FullPath(dir)).lexically_normal();
+    if (!root.has_filename()) root = root.parent_path();
     for (const std::string& file : IOUtils::FindFiles(dir, true, "*")) {
         std::string relative = fs::path(file).lexically_relative(root).generic_string();
         std::replace(relative.begin(), relative.end(), '\\', '/');

@@ -3,14 +3,23 @@
 // conversions between Unix timestamps and calendar readings in UTC, the
 // local zone (the process's TZ) and the server's fixed-offset zone.
 //
-// Timestamps are Unix times: milliseconds (64-bit, "MS" in names) or seconds
-// (32-bit) since 1970-01-01 00:00:00 UTC. Readings outside the calendar
-// (years 1..9999) are clamped to its ends.
+// Timestamps are Unix times since 1970-01-01 00:00:00 UTC, in milliseconds
+// ("MS" in names) or seconds, both 64-bit so that times after January 2038
+// stay right. Where one name takes either (the time texts), the unit is a
+// std::chrono duration written at the call site:
+//   TimeUtils::GetTimeStr(TimeUtils::FMT_DATE, std::chrono::seconds{s});
+//   TimeUtils::GetTimeStr(TimeUtils::FMT_DATE, std::chrono::milliseconds{ms});
+// Readings outside the calendar (years 1..9999) are clamped to its ends.
+//
+// Time patterns know six fields: yyyy (year, four digits), MM (month), dd
+// (day), HH (hour 00-23), mm (minute) and ss (second), each two digits;
+// every other character is copied as it stands.
 //
 // Reads take no lock and may be called from any thread; the setters
-// (AdjustMSTime, ServerTimezoneOffset) belong to the main thread.
+// (AdjustMSTime, TIME_MS_OFFSET, ServerTimezoneOffset) belong to the main
+// thread.
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +53,8 @@ public:
     /// The Unix epoch in 100-ns ticks since 0001-01-01 00:00:00.
     static constexpr std::int64_t ORIGIN_TIME = DateTime::UnixEpochTicks;
     /// Server time minus device UTC time, ms (default 0); set by AdjustMSTime.
-    static inline std::atomic<std::int64_t> TIME_MS_OFFSET{0};
+    static std::int64_t TIME_MS_OFFSET();
+    static void TIME_MS_OFFSET(std::int64_t ms);
     /// Name of the server zone.
     static constexpr std::string_view ServerTimezoneName = "ServerTimezone";
 
@@ -64,10 +74,10 @@ public:
     /// `time` as Unix ms (a reading not marked UTC is taken in its own zone,
     /// local for Local and Unspecified), plus TIME_MS_OFFSET.
     static std::int64_t GetMSTimeStamp(const DateTime& time);
-    /// GetMSTimeStamp() / 1000.
-    static std::int32_t GetTimeStamp();
-    /// GetMSTimeStamp(time) / 1000.
-    static std::int32_t GetTimeStamp(const DateTime& time);
+    /// GetMSTimeStamp() / 1000, seconds.
+    static std::int64_t GetTimeStamp();
+    /// GetMSTimeStamp(time) / 1000, seconds.
+    static std::int64_t GetTimeStamp(const DateTime& time);
 
     /// Shifts the clock so that GetMSTimeStamp() now returns `unixTimeStamp`
     /// (server time, Unix ms).
@@ -85,12 +95,12 @@ public:
     /// local day of GetMSTimeStamp() (server-adjusted when an offset is set).
     static std::int64_t GetTodayZeroMSTimeStamp();
     /// GetTodayZeroMSTimeStamp() / 1000.
-    static std::int32_t GetTodayZeroTimeStamp();
+    static std::int64_t GetTodayZeroTimeStamp();
     /// Unix ms (no offset added) of the start of `date`'s calendar day in
     /// `date`'s own zone.
     static std::int64_t GetDayZeroMSTimeStamp(const DateTime& date);
     /// GetDayZeroMSTimeStamp(date) / 1000.
-    static std::int32_t GetDayZeroTimeStamp(const DateTime& date);
+    static std::int64_t GetDayZeroTimeStamp(const DateTime& date);
     /// Unix ms (no offset added) of the first time strictly after `date` at
     /// which `date`'s zone shows hour:minute:second: that time on `date`'s
     /// day, else on the next calendar day. Parts out of range (hour 0..23,
@@ -98,36 +108,34 @@ public:
     static std::int64_t GetNextMSTimeStamp(const DateTime& date, int hour, int minute, int second);
 
     /// The UTC reading of a Unix timestamp (seconds / ms).
-    static DateTime TimeStamp2UTC(std::int32_t s);
+    static DateTime TimeStamp2UTC(std::int64_t s);
     static DateTime MSTimeStamp2UTC(std::int64_t ms);
     /// The local reading of a Unix timestamp (seconds / ms).
-    static DateTime TimeStamp2Local(std::int32_t s);
+    static DateTime TimeStamp2Local(std::int64_t s);
     static DateTime MSTimeStamp2Local(std::int64_t ms);
     /// The server zone's reading of a Unix timestamp (seconds / ms); the UTC
     /// reading while no server zone exists.
-    static DateTime TimeStamp2Server(std::int32_t s);
+    static DateTime TimeStamp2Server(std::int64_t s);
     static DateTime MSTimeStamp2Server(std::int64_t ms);
 
-    /// Formats TimeStamp2Local(s) with `format`; s <= 0 means now (GetTimeStamp()).
-    static std::string GetLocalTimeStr(std::string_view format, std::int32_t s = 0);
-    /// The same for a timestamp in ms (divided by 1000 first).
-    static std::string GetLocalTimeStr(std::string_view format, std::int64_t ms);
+    /// Formats TimeStamp2Local(s) with the time pattern `format`; s <= 0
+    /// means now (GetTimeStamp()).
+    static std::string GetLocalTimeStr(std::string_view format, std::chrono::seconds s = {});
+    /// The same for a timestamp in ms (divided by 1000 first, so below one
+    /// second means now).
+    static std::string GetLocalTimeStr(std::string_view format, std::chrono::milliseconds ms);
     /// Formats TimeStamp2UTC(s) with `format`; s <= 0 means now.
-    static std::string GetTimeStr(std::string_view format, std::int32_t s = 0);
-    static std::string GetTimeStr(std::string_view format, std::int64_t ms);
+    static std::string GetTimeStr(std::string_view format, std::chrono::seconds s = {});
+    static std::string GetTimeStr(std::string_view format, std::chrono::milliseconds ms);
     /// Formats TimeStamp2Server(s) with `format`; s <= 0 means now.
-    static std::string GetServerTimeStr(std::string_view format, std::int32_t s = 0);
-    static std::string GetServerTimeStr(std::string_view format, std::int64_t ms);
+    static std::string GetServerTimeStr(std::string_view format, std::chrono::seconds s = {});
+    static std::string GetServerTimeStr(std::string_view format, std::chrono::milliseconds ms);
 
     /// Device local now in 100-ns ticks, to be handed to EndTicks.
     static std::int64_t StartTicks();
     /// Logs (Debug) `msg` + " " + the milliseconds since `startTime` (with
     /// fraction) + "ms", and returns the current ticks so calls chain.
     static std::int64_t EndTicks(std::int64_t startTime, std::string_view msg);
-
-private:
-    static inline std::atomic<std::int64_t> serverTimezoneOffsetTicks_{0}; // 100-ns ticks
-    static inline std::atomic<bool> hasServerTimezone_{false};
 };
 
 } // namespace Tech::Vesk::Utils

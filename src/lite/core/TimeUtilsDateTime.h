@@ -103,11 +103,19 @@ public:
     /// just outside 0..MaxTicks for readings near the calendar's ends).
     std::int64_t UtcTicks() const;
 
-    /// Formats with date-pattern letters: yyyy (yy, y) year, MM (M) month,
-    /// MMM/MMMM month name, dd (d) day, ddd/dddd day name, HH (H) hour 0-23,
-    /// hh (h) hour 1-12, mm (m) minute, ss (s) second, f..fffffff fraction
-    /// digits, tt (t) "AM"/"PM"; every other character is copied. Names are
-    /// the invariant English ones; numbers never use the process locale.
+    /// Formats with a date format string under the invariant culture, as
+    /// composite format items do: one letter is a standard format ("d"
+    /// MM/dd/yyyy, "D", "f", "F", "g", "G", "M", "O", "R", "s", "t", "T",
+    /// "u", "U", "Y"; empty is "G", or "G" with " zzz" for a FixedOffset
+    /// reading); anything longer is a custom pattern of yyyy (yy, y) year,
+    /// MM (M) month, MMM/MMMM month name, dd (d) day, ddd/dddd day name, HH
+    /// (H) hour 0-23, hh (h) hour 1-12, mm (m), ss (s), f.. and F..
+    /// fraction digits (up to 7), tt (t) "AM"/"PM", z/zz/zzz offset, K
+    /// offset or "Z", g era; "'text'", "\c" and "%c" as usual; every other
+    /// character is copied. Names are the invariant English ones. A
+    /// malformed format (an unknown standard letter, an open quote, a
+    /// trailing "\" or "%", eight fraction digits) throws
+    /// std::invalid_argument.
     std::string ToString(std::string_view format) const;
     /// "yyyy/MM/dd HH:mm:ss.fff" (for logs and diagnostics).
     std::string ToString() const;

@@ -44,6 +44,10 @@ void ByteBuffer::Write(std::span<const std::uint8_t> data, std::int32_t pos, std
         return;
     }
     const std::size_t needed = static_cast<std::size_t>(size_) + static_cast<std::size_t>(length);
+    if (needed > static_cast<std::size_t>(MAX_CAPACITY)) {
+        Log::Error(fmt::format("Byte buffer full, size:{0} length:{1} max:{2}", size_, length, MAX_CAPACITY));
+        return;
+    }
     if (needed > buffer_.size()) {
         std::size_t capacity = buffer_.size();
         while (capacity < needed) capacity *= 2;

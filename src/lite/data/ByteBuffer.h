@@ -8,7 +8,7 @@
 // changes); the bytes are moved to index 0 when Buffer() is read or a
 // write needs the room, so draining many packets costs one pass over them.
 // Misuse (null data, bad ranges, removing more than is held) is logged and
-// ignored. Not safe for concurrent use: a buffer belongs to one reader.
+// ignored, and so is a write that would take the buffer past MAX_CAPACITY. Not safe for concurrent use: a buffer belongs to one reader.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,9 @@ class ByteBuffer {
 public:
     /// Capacity of a new or cleared buffer, bytes.
     static constexpr std::int32_t MIN_CAPACITY = 1024;
+    /// The largest capacity, bytes (1 GiB): the largest 1024 * 2^k that
+    /// Capacity() and Size() can count.
+    static constexpr std::int32_t MAX_CAPACITY = 1 << 30;
 
     /// Capacity 1024, size 0.
     ByteBuffer();
@@ -37,7 +40,7 @@ public:
     void Write(const std::optional<std::vector<std::uint8_t>>& data);
     /// Appends data[pos, pos + length). Refused unless 0 <= pos < length of
     /// data and pos + length <= length of data, so an empty array is always
-    /// refused.
+    /// refused; refused too when Size() + length would exceed MAX_CAPACITY.
     void Write(std::span<const std::uint8_t> data, std::int32_t pos, std::int32_t length);
     void Write(const std::vector<std::uint8_t>& data, std::int32_t pos, std::int32_t length) {
         Write(std::span(data), pos, length);

@@ -1,6 +1,7 @@
 #include "lite/data/CompositeFormat.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace Tech::Vesk::I18n {
 
@@ -39,6 +40,11 @@ std::size_t utf16Length(std::string_view text) {
 } // namespace
 
 std::string CompositeFormat::Format(std::string_view format, std::span<const std::string> args) {
+    const std::vector<FormatArg> items(args.begin(), args.end());
+    return Format(format, items);
+}
+
+std::string CompositeFormat::Format(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
     out.reserve(format.size());
     std::size_t i = 0;
@@ -77,6 +83,7 @@ std::string CompositeFormat::Format(std::string_view format, std::span<const std
             width = readNumber(format, i);
             skipSpaces(format, i);
         }
+        std::string itemFormat;
         if (i < format.size() && format[i] == ':') {
             // The format part runs to the closing brace; "{{" and "}}" are its braces.
             ++i;
@@ -84,6 +91,7 @@ std::string CompositeFormat::Format(std::string_view format, std::span<const std
                 if (i >= format.size()) badFormat();
                 if (format[i] == '}' && !(i + 1 < format.size() && format[i + 1] == '}')) break;
                 if (format[i] == '{' && !(i + 1 < format.size() && format[i + 1] == '{')) badFormat();
+                itemFormat.push_back(format[i]);
                 i += (format[i] == '{' || format[i] == '}') ? 2 : 1;
             }
         }
@@ -92,7 +100,7 @@ std::string CompositeFormat::Format(std::string_view format, std::span<const std
         if (static_cast<std::size_t>(index) >= args.size())
             throw FormatException(
                 "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-        const std::string& text = args[static_cast<std::size_t>(index)];
+        const std::string text = args[static_cast<std::size_t>(index)].Text(itemFormat);
         const std::size_t length = utf16Length(text);
         const auto wanted = static_cast<std::size_t>(width);
         const std::size_t pad = wanted > length ? wanted - length : 0;

@@ -9,10 +9,11 @@
 //         20  4 bytes  Info
 //         24  n bytes  Data
 //
-// A frame whose length field is negative can never be re-synchronised: From
-// logs it, drops the buffer's contents and returns none.
+// A frame whose length field is negative or above MaxPacketLength can never
+// be re-synchronised: From logs it, drops the buffer's contents and returns
+// none, so a corrupt or hostile stream cannot make the reader buffer without
+// end.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +30,16 @@ class GameDataPacket {
 public:
     /// Bytes of the header.
     static constexpr std::int32_t HEADER_SIZE = 24;
+    /// MaxPacketLength's default: 16 MiB.
+    static constexpr std::int32_t DEFAULT_MAX_PACKET_LENGTH = 16 << 20;
+    /// The largest payload length a header may declare, bytes; a larger one
+    /// makes From refuse the stream. Settable at any time; 16 MiB by default.
+    /// The longest packet a stream may declare (bytes); a setting, any thread.
+    static std::int32_t MaxPacketLength();
+    static void MaxPacketLength(std::int32_t bytes);
     /// The time given to the latest packet made by the default constructor, ms.
-    static inline std::atomic<std::int64_t> LastTime{0};
+    static std::int64_t LastTime();
+    static void LastTime(std::int64_t ms);
 
     /// Set by the sender and carried unchanged; 0 by default.
     std::int32_t Sign = 0;
@@ -44,8 +53,11 @@ public:
     std::optional<std::vector<std::uint8_t>> Data;
 
     /// Time = now (TimeUtils::GetMSTimeStamp), made strictly greater than
-    /// every time given before, so packets made in one millisecond still
-    /// differ and keep their order; other fields empty.
+    /// the time given before within one clock base, so packets made in one
+    /// millisecond still differ and keep their order. A correction of the
+    /// clock (TimeUtils::AdjustMSTime) starts a new base: the next packet
+    /// takes the corrected now, even when that lies before the last time.
+    /// Other fields empty. Any thread.
     GameDataPacket();
     /// Every field from the arguments (`check` is the Sign).
     GameDataPacket(std::int32_t check, std::int64_t time, std::int32_t code, std::int32_t info,
@@ -66,7 +78,8 @@ public:
 
     /// Cuts the next packet off the front of `buffer` (removing its bytes
     /// when `autoRemove`); none for a null buffer or while the packet is
-    /// incomplete, which then stays in the buffer.
+    /// incomplete, which then stays in the buffer. A declared length below 0
+    /// or above MaxPacketLength is logged and clears the buffer.
     static std::optional<GameDataPacket> From(Data::ByteBuffer* buffer, bool autoRemove);
     static std::optional<GameDataPacket> From(Data::ByteBuffer& buffer, bool autoRemove) { return From(&buffer, autoRemove); }
 

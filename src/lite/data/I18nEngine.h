@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "lite/core/Text.h"
+#include "lite/data/FormatArg.h"
 #include "lite/data/I18nTexts.h"
 #include "lite/data/LanguageType.h"
 
@@ -47,19 +47,26 @@ public:
     /// the language has no table; `name` itself after "Cannot find i18n text
     /// : " + language + " " + name when the text is missing or empty.
     static std::optional<std::string> GetText(LanguageType lang, std::string_view name);
-    /// GetText(lang, name) with its "{0}", "{1}", ... items replaced by `param`;
-    /// none when that is none. A malformed format, or one naming a missing
-    /// argument, logs "Bad i18n text format : " + language + " " + name and
-    /// gives the text unformatted.
+    /// GetText(lang, name) with its "{0}", "{1}", ... items replaced by
+    /// `param` (CompositeFormat: "{0:N2}" formats a number, "{0:yyyy}" a
+    /// date); none when that is none. A malformed format, one naming a
+    /// missing argument, or a format part its argument does not take, logs
+    /// "Bad i18n text format : " + language + " " + name and gives the text
+    /// unformatted.
+    static std::optional<std::string> GetText(LanguageType lang, std::string_view name,
+                                              std::span<const FormatArg> param);
+    /// The same with text arguments, which show as they are.
     static std::optional<std::string> GetText(LanguageType lang, std::string_view name,
                                               std::span<const std::string> param);
-    /// The same with the arguments' text forms (ToText).
+    /// The same with any values: numbers and dates keep their kind for the
+    /// items' format parts, others show their text form (ToText).
     template <class... A>
         requires(sizeof...(A) > 0 &&
-                 !(sizeof...(A) == 1 && (std::is_convertible_v<const A&, std::span<const std::string>> && ...)))
+                 !(sizeof...(A) == 1 && ((std::is_convertible_v<const A&, std::span<const std::string>> ||
+                                          std::is_convertible_v<const A&, std::span<const FormatArg>>) && ...)))
     static std::optional<std::string> GetText(LanguageType lang, std::string_view name, const A&... args) {
-        const std::array<std::string, sizeof...(A)> texts{ToText(args)...};
-        return GetText(lang, name, std::span<const std::string>(texts));
+        const std::array<FormatArg, sizeof...(A)> items{FormatArg(args)...};
+        return GetText(lang, name, std::span<const FormatArg>(items));
     }
     /// All keys of the language in the order they were added; none when it has no table.
     static std::optional<std::vector<std::string>> GetKeys(LanguageType lang);
@@ -74,9 +81,8 @@ public:
     static LanguageType SimpleNameToLang(std::string_view name);
 
 private:
+    // The tables (`Data`) live in the facade's context.
     static std::optional<I18nTexts>& slot(LanguageType lang);
-
-    static inline std::array<std::optional<I18nTexts>, LanguageCount> Data{};
 };
 
 } // namespace Tech::Vesk::I18n

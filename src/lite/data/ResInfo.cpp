@@ -12,6 +12,7 @@
 #include "lite/data/WhiteSpace.h"
 #include "lite/data/internal/DecimalText.h"
 #include "lite/data/utils/DataUtils.h"
+#include "lite/data/utils/Digests.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/log/Log.h"
 
@@ -25,6 +26,19 @@ using Utils::IOUtils;
 using Internal::ParseDecimal;
 
 namespace {
+
+/// Whether `bytes` begin like a zip archive: a local file header, an empty
+/// archive's end record, or the marker of a split archive.
+bool looksLikeZip(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4 || bytes[0] != 'P' || bytes[1] != 'K') return false;
+    return (bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6) || (bytes[2] == 7 && bytes[3] == 8);
+}
+
+void addZipEntries(ResInfo& res, const std::string& filename) {
+    Utils::ZipUtils::Create(filename, [&res](Utils::ZipArchive* zip) {
+        if (auto files = Utils::ZipUtils::GetFiles(zip)) res.AddFile(*files);
+    });
+}
 
 std::vector<std::string> splitAtComma(std::string_view text) {
     std::vector<std::string> pieces;
@@ -49,16 +63,35 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 } // namespace
 
 ResInfo ResInfo::FromFile(const std::string& filename) {
+    bool zip = false;
+    return measure(filename, zip);
+}
+
+ResInfo ResInfo::measure(const std::string& filename, bool& zip) {
     ResInfo res;
     const fs::path path(filename);
     res.Name = path.filename().string();
-    res.Size = static_cast<std::int64_t>(fs::file_size(path));
     const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(path));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
     res.Time = seconds < 0 ? 0u : static_cast<std::uint32_t>(seconds);
-    const std::vector<std::uint8_t> bytes = IOUtils::ReadFile(filename).value_or(std::vector<std::uint8_t>{});
-    res.Id = DataUtils::Sha256(bytes);
-    res.Crc = DataUtils::Crc32(bytes, 0, -1);
+    // One pass over the file, a chunk at a time, through both digests.
+    Utils::Crc32Stream crc;
+    Utils::Sha256Stream sha;
+    bool first = true;
+    const auto size = IOUtils::ReadFileChunks(filename, DataUtils::DIGEST_CHUNK_SIZE, [&](std::span<const std::uint8_t> chunk) {
+        if (first) zip = looksLikeZip(chunk);
+        first = false;
+        crc.Update(chunk);
+        sha.Update(chunk);
+    });
+    if (!size) {
+        std::error_code ec;
+        const auto error = fs::is_directory(path, ec) ? std::errc::is_a_directory : std::errc::no_such_file_or_directory;
+        throw fs::filesystem_error("Cannot read file", path, std::make_error_code(error));
+    }
+    res.Size = static_cast<std::int64_t>(*size);
+    res.Id = sha.Finish();
+    res.Crc = crc.Value();
     return res;
 }
 
@@ -93,9 +126,14 @@ ResInfo ResInfo::FromAssetBundle(const std::string& filename) {
 
 ResInfo ResInfo::FromZip(const std::string& filename) {
     ResInfo res = FromFile(filename);
-    Utils::ZipUtils::Create(filename, [&res](Utils::ZipArchive* zip) {
-        if (auto files = Utils::ZipUtils::GetFiles(zip)) res.AddFile(*files);
-    });
+    addZipEntries(res, filename);
+    return res;
+}
+
+ResInfo ResInfo::Measure(const std::string& filename) {
+    bool zip = false;
+    ResInfo res = measure(filename, zip);
+    if (zip) addZipEntries(res, filename);
     return res;
 }
 

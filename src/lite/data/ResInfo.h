@@ -6,7 +6,10 @@
 //
 //   id:<sha-256 hex>\nname:a.bundle\ncrc:123\nsize:456\ntime:1700000000\ntags:ui,boot
 //
-// Malformed input is logged through Log::Error and skipped, never thrown.
+// Malformed input is logged through Log::Error and skipped, never thrown;
+// JSON text is read with BoundedJson's nesting bound. Fields may hold any
+// bytes; the JSON forms (ToJson, ToString) show invalid UTF-8 as U+FFFD and
+// never throw. Files are read in chunks, so measuring takes constant memory.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -50,7 +53,8 @@ public:
     explicit ResInfo(const nlohmann::json& json);
 
     /// Measures a file: name, length, last write time (UTC seconds), id and
-    /// CRC of its bytes. A missing file throws std::filesystem::filesystem_error.
+    /// CRC of its bytes, read once. A missing file throws
+    /// std::filesystem::filesystem_error.
     static ResInfo FromFile(const std::string& filename);
     /// Measures bytes under `name`, stamped now (TimeUtils::GetTimeStamp).
     static ResInfo FromData(std::string_view name, std::span<const std::uint8_t> data);
@@ -59,6 +63,10 @@ public:
     static ResInfo FromAssetBundle(const std::string& filename);
     /// FromFile, then the file names of the archive's entries as Files.
     static ResInfo FromZip(const std::string& filename);
+    /// FromFile, and for a file whose content is a zip archive (a zip file or
+    /// a bundle, whatever its name says) the entries' file names as FromZip
+    /// lists them. An archive that cannot be read throws VeskException.
+    static ResInfo Measure(const std::string& filename);
 
     /// Reads the JSON object form; anything but an object is logged and ignored.
     void parseJson(const nlohmann::json& json);
@@ -81,6 +89,10 @@ public:
     nlohmann::json ToJson() const;
     /// The compact JSON text of ToJson.
     std::string ToString() const;
+
+private:
+    /// FromFile, telling whether the content begins like a zip archive.
+    static ResInfo measure(const std::string& filename, bool& zip);
 };
 
 } // namespace Tech::Vesk::Data

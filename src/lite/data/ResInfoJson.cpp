@@ -9,6 +9,8 @@
 #include "lite/data/ResInfoSet.h"
 #include "lite/data/WhiteSpace.h"
 #include "lite/data/internal/DecimalText.h"
+#include "lite/data/utils/BoundedJson.h"
+#include "lite/data/utils/TextEncoding.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Data {
@@ -16,6 +18,8 @@ namespace Tech::Vesk::Data {
 using Internal::ParseDecimal;
 using Logger::Log;
 using nlohmann::json;
+using Utils::BoundedJson;
+using Utils::TextEncoding;
 
 namespace {
 
@@ -47,8 +51,12 @@ T numberOf(const json& object, const char* key) {
 std::string textOf(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
-    return value.dump();
+    return BoundedJson::Dump(value);
 }
+
+/// A JSON string of `text`; invalid UTF-8 becomes U+FFFD, so that writing
+/// the tree never fails.
+json jsonText(const std::string& text) { return TextEncoding::ValidUtf8(text); }
 
 std::vector<std::string> listOf(const json& object, const char* key) {
     std::vector<std::string> list;
@@ -71,7 +79,7 @@ ResInfo::ResInfo(std::string_view data) {
     }
     json parsed;
     try {
-        parsed = json::parse(text);
+        parsed = BoundedJson::Parse(text);
     } catch (...) {
         Log::Error("Bad ResInfo json data : " + std::string(text), std::current_exception());
         return;
@@ -83,7 +91,7 @@ ResInfo::ResInfo(const json& node) { parseJson(node); }
 
 void ResInfo::parseJson(const json& node) {
     if (!node.is_object()) {
-        Log::Error("Bad ResInfo json data : " + node.dump());
+        Log::Error("Bad ResInfo json data : " + BoundedJson::Dump(node));
         return;
     }
     const auto id = node.find("id");
@@ -99,12 +107,15 @@ void ResInfo::parseJson(const json& node) {
 
 json ResInfo::ToJson() const {
     json object = json::object();
-    object["id"] = Id ? json(*Id) : json(nullptr);
-    object["name"] = Name ? json(*Name) : json(nullptr);
+    object["id"] = Id ? jsonText(*Id) : json(nullptr);
+    object["name"] = Name ? jsonText(*Name) : json(nullptr);
     object["crc"] = Crc;
     object["size"] = Size;
     object["time"] = Time;
-    if (Tags && !Tags->empty()) object["tags"] = *Tags;
+    if (Tags && !Tags->empty()) {
+        json& tags = object["tags"] = json::array();
+        for (const std::string& tag : *Tags) tags.push_back(jsonText(tag));
+    }
     return object;
 }
 
@@ -118,7 +129,7 @@ void ResInfoSet::Add(std::string_view text) {
     if (trimmed.starts_with('[') && trimmed.ends_with(']')) {
         json array;
         try {
-            array = json::parse(trimmed);
+            array = BoundedJson::Parse(trimmed);
         } catch (...) {
             Log::Error("Bad resources info data : " + std::string(trimmed), std::current_exception());
             return;

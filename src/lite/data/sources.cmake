@@ -5,19 +5,23 @@ vesk_sources(
   CSVDataUtils.cpp
   CompositeFormat.cpp
   CsvReader.cpp
+  CsvTable.cpp
   CsvWriter.cpp
+  FormatArg.cpp
   GameDataPacket.cpp
   I18nEngine.cpp
   I18nParser.cpp
   I18nTexts.cpp
-  KeywordTrie.cpp
+  KeywordAutomaton.cpp
   KeywordsTable.cpp
   LanguageType.cpp
   LinesFile.cpp
+  NumberFormat.cpp
   Regex.cpp
   ResInfo.cpp
   ResInfoJson.cpp
   ResInfoSet.cpp
+  Utf16Units.cpp
   WhiteSpace.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/utils/sources.cmake)

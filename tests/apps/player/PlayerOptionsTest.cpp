@@ -37,12 +37,13 @@ TEST(PlayerOptions, NoArgumentsRun180FramesOnTheRealClock) {
     EXPECT_EQ(p.options.config.platform, Engine::Platform::Android);
     EXPECT_TRUE(p.options.config.packagePath.empty());
     EXPECT_TRUE(p.options.config.dataPath.empty());
+    EXPECT_TRUE(p.options.audioOut.empty());
     EXPECT_EQ(p.out + p.err, "");
 }
 
 TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
     const Parsed p = parse({"--frames", "010", "--platform", "ios", "--package", "pkg", "--data", "d", "--develop",
-                            "--manual-clock", "0.25"});
+                            "--manual-clock", "0.25", "--audio-out", "mix.wav"});
     ASSERT_FALSE(p.exit.has_value()) << p.err;
     EXPECT_EQ(p.options.frames, 10);  // decimal, never octal
     EXPECT_EQ(p.options.config.platform, Engine::Platform::IOS);
@@ -51,6 +52,7 @@ TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
     EXPECT_TRUE(p.options.develop);
     EXPECT_EQ(p.options.config.clock, Engine::ClockMode::Manual);
     EXPECT_FLOAT_EQ(p.options.manualDelta, 0.25f);
+    EXPECT_EQ(p.options.audioOut, "mix.wav");
 }
 
 TEST(PlayerOptions, PlatformsAndRepeatedOptionsTheLastWins) {
@@ -113,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "vesk-player: --manual-clock needs seconds per frame in (0, 10], not '10.5'\n"},
         BadUsage{"ClockNotANumber", {"--manual-clock", "fast"},
                  "vesk-player: --manual-clock needs seconds per frame in (0, 10], not 'fast'\n"},
+        BadUsage{"AudioOutEmpty", {"--audio-out", ""}, "vesk-player: --audio-out needs a file name\n"},
+        BadUsage{"AudioOutMissing", {"--audio-out"},
+                 "vesk-player: unknown or incomplete option '--audio-out'\n" + usage},
         BadUsage{"UnknownOption", {"--frames", "2", "--fps", "30"},
                  "vesk-player: unknown or incomplete option '--fps'\n" + usage},
         BadUsage{"StrayArgument", {"fast"}, "vesk-player: unknown or incomplete option 'fast'\n" + usage},

@@ -51,7 +51,7 @@ TEST_F(AsyncActionSetTest, ASecondStartIsRefused) {
     set->Start(Delegate<void()>([&] { done += 10; }));
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(engineLog().ContainsPart("[ERROR] AsyncActionSet already started : " +
-                                     std::to_string(IdentityHashCode(set.get()))));
+                                         std::to_string(IdentityHashCode(set.get()))));
 }
 
 TEST_F(AsyncActionSetTest, TheCallbackRunsOnceInTheFrameTheLastActionEnds) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EngineFixture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/FrameBus.h"
 #include "client/core/OnFrameProxy.h"
@@ -178,6 +179,31 @@ TEST_F(GameCmdBusTest, ACommandQueuedForAChannelFoundIdleInTheSamePassStillRuns)
     StepFrames(2);
     EXPECT_EQ(GameCmdBus::CmdCount(b), 0) << "the lasting command was polled to its end";
     EXPECT_EQ(log, (std::vector<std::string>{"b-instant@0", "b-lasting@1"}));
+}
+
+// The command bus used before the engine starts: its pass still follows the
+// scheduler's, and both come before the game's frame subscribers.
+class GameCmdBusBeforeStartTest : public Testing::EngineFixture {};
+
+TEST_F(GameCmdBusBeforeStartTest, TheFrameOrderDoesNotDependOnFirstUse) {
+    auto a = std::make_shared<Piece>(Piece{"a"});
+    EXPECT_EQ(GameCmdBus::CmdCount(a), 0);
+    VeskEngine::Start(false);
+    std::vector<std::string> order;
+    VeskEngine::BEAT_BY_FRAME.Add(Delegate<void()>([&] { order.push_back("beat"); }));
+    GameCmdBus::Execute(std::make_shared<GameCmdProxy>(a, Delegate<void()>(), Delegate<bool()>([&] {
+                                                           order.push_back("commands");
+                                                           return false;
+                                                       })));
+    FrameBus::Add(std::make_shared<OnFrameProxy>(Delegate<float()>([&] {
+                                                     order.push_back("scheduler");
+                                                     return 0.0f;
+                                                 }),
+                                                 "probe"),
+                  false);
+    order.clear();
+    StepFrames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"scheduler", "commands", "beat", "scheduler", "commands", "beat"}));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(GameTimeTest, BaseIsTakenAtFirstUseAndThenRunsWithRealTimeOnly) {
-    TimeUtils::TIME_MS_OFFSET = TimeUtils::OneHourMS;  // server time counts from the start
+    TimeUtils::TIME_MS_OFFSET(TimeUtils::OneHourMS);  // server time counts from the start
     const std::int64_t before = DeviceMS();
     const std::int64_t base = GameTime::BaseTime();
     const std::int64_t after = DeviceMS();
@@ -63,7 +63,7 @@ TEST_F(GameTimeTest, BaseIsTakenAtFirstUseAndThenRunsWithRealTimeOnly) {
     EXPECT_EQ(GameTime::GetTimeStamp(), (base + 1500) / 1000);
 
     // A later change of the wall clock does not move the game clock.
-    TimeUtils::TIME_MS_OFFSET = -TimeUtils::OneDayMS;
+    TimeUtils::TIME_MS_OFFSET(-TimeUtils::OneDayMS);
     EXPECT_EQ(GameTime::BaseTime(), base);
     EXPECT_EQ(GameTime::GetMSTimeStamp(), base + 1500);
 }
@@ -83,6 +83,12 @@ TEST_F(GameTimeTest, UniqueStampsNeverRepeat) {
     GameTime::Adjust(t - 60'000, 0, true);
     EXPECT_EQ(GameTime::GetUniqueMSTimeStamp(), t + 251);
     EXPECT_EQ(GameTime::LastMSTimeStamp(), t + 251);
+}
+
+TEST_F(GameTimeTest, SecondsPast2038StayRight) {
+    const std::int64_t t = UtcMS(2040, 1, 1);
+    GameTime::Adjust(t, 0, true);
+    EXPECT_EQ(GameTime::GetTimeStamp(), t / 1000);
 }
 
 struct DriftCase {

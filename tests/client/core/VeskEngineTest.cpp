@@ -10,6 +10,7 @@
 #include "common/LogCapture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/FrameBus.h"
+#include "client/core/IsAlive.h"
 #include "client/core/OnFrameProxy.h"
 #include "client/core/VeskEngineCom.h"
 #include "engine/GameObject.h"
@@ -29,7 +30,7 @@ class VeskEngineTest : public VeskEngineFixture {};
 
 TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     auto obj = Engine::GameObject::Find("[VeskEngine]");
-    ASSERT_TRUE(Engine::IsAlive(obj));
+    ASSERT_TRUE(IsAlive(obj));
     EXPECT_EQ(obj, VeskEngine::VeskObj());
     auto driver = obj->GetComponent<VeskEngineCom>();
     ASSERT_TRUE(driver);
@@ -37,7 +38,7 @@ TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     EXPECT_EQ(VeskEngine::MainThreadID(), VeskEngine::CurrentThreadID());
 
     Engine::SceneManager::LoadScene("Next");
-    EXPECT_TRUE(Engine::IsAlive(obj)) << "the engine object survives scene changes";
+    EXPECT_TRUE(IsAlive(obj)) << "the engine object survives scene changes";
 }
 
 TEST_F(VeskEngineTest, StartLogsTheBannerThroughThePlatformAppender) {
@@ -64,6 +65,25 @@ TEST_F(VeskEngineTest, ASecondDriverComponentIsReportedAndDisabled) {
     EXPECT_NE(VeskEngineCom::Instance(), second);
     StepFrames(2);
     EXPECT_EQ(VeskEngine::FrameCount(), 2u) << "only the first driver runs the frame pass";
+    second->setEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(VeskEngine::FrameCount(), 3u) << "even when the refused one is enabled again";
+}
+
+TEST_F(VeskEngineTest, DestroyingTheRefusedDriverDoesNotEndTheGame) {
+    int exits = 0;
+    VeskEngine::ON_EXITGAME.Add(Void([&] { ++exits; }));
+    auto other = Engine::GameObject::Create("other");
+    other->AddComponent<VeskEngineCom>();
+    Engine::DestroyImmediate(other);
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(VeskEngine::IsExitGame());
+    StepFrames(1);
+    EXPECT_EQ(VeskEngine::FrameCount(), 1u) << "the game runs on";
+
+    Engine::DestroyImmediate(VeskEngine::VeskObj());
+    EXPECT_EQ(exits, 1) << "the live driver's destruction ends it";
+    EXPECT_TRUE(VeskEngine::IsExitGame());
 }
 
 TEST_F(VeskEngineTest, FrameCountStartsAtOneInTheFirstFrame) {
@@ -89,6 +109,14 @@ TEST_F(VeskEngineTest, BeatsFireInOrderAfterTheNextFrameCallbacks) {
     StepFrames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"next", "pre", "scheduler", "frame", "post"}));
 }
+
+// Game code holds sinks: it adds and removes, only the driver fires or clears.
+template <class Beat>
+concept GameCanFire = requires(const Beat& beat) { beat.Fire(); };
+template <class Beat>
+concept GameCanClear = requires(const Beat& beat) { beat.Clear(); };
+static_assert(!GameCanFire<decltype(VeskEngine::BEAT_BY_FRAME)> && !GameCanClear<decltype(VeskEngine::BEAT_BY_FRAME)>);
+static_assert(!GameCanFire<decltype(VeskEngine::ON_EXITGAME)> && !GameCanClear<decltype(VeskEngine::ON_EXITGAME)>);
 
 TEST_F(VeskEngineTest, NextFrameCallbacksQueuedByCallbacksRunInTheSamePass) {
     std::vector<int> order;
@@ -161,7 +189,7 @@ TEST_F(VeskEngineTest, FixedFrameBeatFiresEveryFixedStep) {
 TEST_F(VeskEngineTest, PauseAndFocusReportEachChangeOnce) {
     std::vector<bool> reports;
     VeskEngine::ON_ACTIVE.Add(Delegate<void(bool)>([&](bool v) { reports.push_back(v); }));
-    auto& player = *Engine::Player::Current();
+    auto& player = *Engine::Player::current();
     player.Focus(true);  // already active: nothing
     player.Pause(true);
     player.Focus(false);  // still inactive: nothing
@@ -173,7 +201,7 @@ TEST_F(VeskEngineTest, PauseAndFocusReportEachChangeOnce) {
 TEST_F(VeskEngineTest, QuitThenDestructionReportsTheExitOnce) {
     int exits = 0;
     VeskEngine::ON_EXITGAME.Add(Void([&] { ++exits; }));
-    Engine::Player::Current()->Quit();
+    Engine::Player::current()->Quit();
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(VeskEngine::IsExitGame());
 }
@@ -219,14 +247,14 @@ TEST_F(VeskEngineTest, StopDeactivatesTheEngineObject) {
     EXPECT_FALSE(VeskEngine::VeskObj()->activeSelf());
     StepFrames(3);
     EXPECT_EQ(VeskEngine::FrameCount(), 2u);
-    VeskEngine::VeskObj()->setActive(true);
+    VeskEngine::VeskObj()->SetActive(true);
     StepFrames(1);
     EXPECT_EQ(VeskEngine::FrameCount(), 3u);
 }
 
 struct OneStep final : Engine::IRoutine {
     bool MoveNext() override { return false; }
-    Engine::Wait Current() const override { return {}; }
+    Engine::Wait current() const override { return {}; }
     void Reset() override {}
 };
 

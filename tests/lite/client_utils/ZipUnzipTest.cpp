@@ -6,6 +6,7 @@
 
 #include "lite/client_utils/RawZip.h"
 #include "lite/client_utils/ZipUtils.h"
+#include "common/DebugLogging.h"
 #include "common/LogCapture.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -44,6 +45,7 @@ TEST_F(ZipUnzip, ExtractsFilesAndDirectoriesFromBytes) {
 }
 
 TEST_F(ZipUnzip, ExtractsAFileIntoAnExistingTargetWithItsDebugLine) {
+    Testing::DebugLogging debug;
     putZip("in.zip", ZipUtils::Create([](ZipArchive* zip) { ZipUtils::Add(zip, "d/a.txt", "A"); }));
     put("out/other.txt", "O");
     LogCapture log;
@@ -60,7 +62,7 @@ TEST_F(ZipUnzip, MissingFileOrNoBytesAreLoggedAndExtractNothing) {
     ZipUtils::Unzip(Bytes{}, "out");
     EXPECT_EQ(log.messages(VeskLogType::Error),
               (std::vector<std::string>{"Cannot find zip file : none.zip", "Bad zip data : ",
-                                        "Bad zip data : byte[]"}));
+                                        "Bad zip data : Byte[]"}));
     EXPECT_FALSE(fs::exists(root / "out"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "lite/client_utils/RawZip.h"
 #include "lite/client_utils/ZipUtils.h"
+#include "common/DebugLogging.h"
 #include "common/LogCapture.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -19,11 +20,13 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 using Bytes = std::vector<std::uint8_t>;
 using Logger::Log;
 using Logger::VeskLogType;
+using Testing::DebugLogging;
 using Testing::LogCapture;
 using Testing::MakeRawZip;
 using Testing::ReadRawZip;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
 
 TEST(ZipUtilsCreate, WithoutDataOrCallbackGivesAnEmptyValidArchive) {
     const Bytes bytes = ZipUtils::Create(nullptr);
@@ -81,6 +84,7 @@ void PrintTo(const DebugCase& c, std::ostream* os) { *os << c.name; }
 class ZipUtilsCreateDebug : public ::testing::TestWithParam<DebugCase> {};
 
 TEST_P(ZipUtilsCreateDebug, WritesItsDebugLines) {
+    DebugLogging debug;
     const Bytes empty = ZipUtils::Create(nullptr);
     LogCapture log;
     const auto add = [](ZipArchive* zip) { ZipUtils::Add(zip, "a", "xyz"); };
@@ -97,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipUtilsCreate, WritesNoDebugLineWhileDebugIsDisabled) {
     LogCapture log;
+    DebugLogging restore;
     Log::SetDebugEnabled(false);
     ZipUtils::Create([](ZipArchive* zip) {
         ZipUtils::Add(zip, "a", "xyz");
@@ -221,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ZipUtilsEntries, MoveAndDeleteWriteTheirDebugLines) {
+    DebugLogging debug;
     LogCapture log;
     ZipUtils::Create(MakeRawZip({{"a", "A"}, {"b", "B"}}), [](ZipArchive* zip) {
         ZipUtils::Move(zip, "a", "c");
@@ -228,6 +234,7 @@ TEST(ZipUtilsEntries, MoveAndDeleteWriteTheirDebugLines) {
         ZipUtils::Delete(zip, "missing");
     });
     const auto lines = log.messages(VeskLogType::Debug);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
               (std::vector<std::string>{"[Zip] Copy entity a to c", "[Zip] Delete entity a", "[Zip] Delete entity b"}));
 }
@@ -266,6 +273,7 @@ TEST(ZipUtilsEntries, NullArchiveAndEmptyNamesDoNothing) {
 class ZipUtilsFiles : public Testing::IOTestDir {};
 
 TEST_F(ZipUtilsFiles, CreatesTheFileAndItsDirectoryThenUpdatesIt) {
+    DebugLogging debug;
     LogCapture log;
     ZipUtils::Create("sub/dir/a.zip", [](ZipArchive* zip) { ZipUtils::Add(zip, "one", "1"); });
     ZipUtils::Create("sub/dir/a.zip", [](ZipArchive* zip) {
@@ -306,6 +314,7 @@ TEST_F(ZipUtilsFiles, AFileThatIsNoArchiveThrowsAndStaysAsItWas) {
 }
 
 TEST_F(ZipUtilsFiles, AddFileStoresTheFileAndReplacesTheEntry) {
+    DebugLogging debug;
     put("f.txt", "file content");
     LogCapture log;
     const Bytes bytes = ZipUtils::Create(MakeRawZip({{"e", "old"}, {"x", "X"}}), [](ZipArchive* zip) {
@@ -319,7 +328,7 @@ TEST_F(ZipUtilsFiles, AddFileStoresTheFileAndReplacesTheEntry) {
 
 struct DirCase {
     const char* name;
-    std::string dir;
+    std::string dir; ///< "{root}" stands for the test directory's absolute name
     std::string prefix;
     Entries entries;
 };
@@ -331,8 +340,10 @@ class ZipUtilsAddDir : public Testing::IOTestDir, public ::testing::WithParamInt
 TEST_P(ZipUtilsAddDir, StoresEveryFileUnderPrefixAndRelativePath) {
     put("assets/a.txt", "A");
     put("assets/sub/deeper/b.txt", "B");
+    std::string dir = GetParam().dir;
+    if (dir.starts_with("{root}")) dir.replace(0, 6, root.string());
     const Bytes bytes = ZipUtils::Create(MakeRawZip({{GetParam().prefix + "a.txt", "old"}}),
-                                         [](ZipArchive* zip) { ZipUtils::AddDir(zip, GetParam().dir, GetParam().prefix); });
+                                         [&dir](ZipArchive* zip) { ZipUtils::AddDir(zip, dir, GetParam().prefix); });
     EXPECT_EQ(ReadRawZip(bytes), GetParam().entries);
 }
 
@@ -340,7 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ZipUtilsAddDir,
     ::testing::Values(DirCase{"WithPrefix", "assets", "res/", {{"res/a.txt", "A"}, {"res/sub/deeper/b.txt", "B"}}},
                       DirCase{"WithoutPrefix", "assets", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
-                      DirCase{"DirWithSeparator", "assets/", "p_", {{"p_a.txt", "A"}, {"p_sub/deeper/b.txt", "B"}}}),
+                      DirCase{"DirWithSeparator", "assets/", "p_", {{"p_a.txt", "A"}, {"p_sub/deeper/b.txt", "B"}}},
+                      // Entry names are relative to the normalised folder, never "../assets/...".
+                      DirCase{"DotFirst", "./assets", "p/", {{"p/a.txt", "A"}, {"p/sub/deeper/b.txt", "B"}}},
+                      DirCase{"AbsoluteWithDot", "{root}/./assets", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
+                      DirCase{"UpAndBack", "assets/sub/../../assets/./", "", {{"a.txt", "A"}, {"sub/deeper/b.txt", "B"}}},
+                      DirCase{"Subfolder", "./assets//sub", "s/", {{"s/a.txt", "old"}, {"s/deeper/b.txt", "B"}}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ZipUtilsFiles, AddDirOfAMissingDirectoryLogsAndChangesNothing) {

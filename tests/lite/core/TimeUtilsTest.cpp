@@ -46,7 +46,7 @@ TEST(TimeUtils, ClockReadsTheDeviceUtcClock) {
     UseZone(kNewYork);  // the zone must not matter
     const std::int64_t before = DeviceMS();
     const std::int64_t ms = TimeUtils::GetMSTimeStamp();
-    const std::int32_t s = TimeUtils::GetTimeStamp();
+    const std::int64_t s = TimeUtils::GetTimeStamp();
     const std::int64_t after = DeviceMS();
     EXPECT_GE(ms, before);
     EXPECT_LE(ms, after);
@@ -59,7 +59,7 @@ TEST(TimeUtils, AdjustMSTimeShiftsEveryTimestampToServerTime) {
     const std::int64_t before = DeviceMS();
     TimeUtils::AdjustMSTime(before + TimeUtils::OneHourMS);
     const std::int64_t adjusted = DeviceMS();
-    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET;
+    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET();
     EXPECT_LE(offset, TimeUtils::OneHourMS);
     EXPECT_GE(offset, TimeUtils::OneHourMS - (adjusted - before));
 
@@ -204,16 +204,17 @@ struct TextCase {
 };
 
 std::string timeText(Clock clock, std::string_view format, std::int64_t stamp, bool inMS) {
-    const auto s = static_cast<std::int32_t>(stamp);
+    const std::chrono::seconds s{stamp};
+    const std::chrono::milliseconds ms{stamp};
     switch (clock) {
     case Clock::Utc:
-        return inMS ? TimeUtils::GetTimeStr(format, stamp) : TimeUtils::GetTimeStr(format, s);
+        return inMS ? TimeUtils::GetTimeStr(format, ms) : TimeUtils::GetTimeStr(format, s);
     case Clock::Local:
-        return inMS ? TimeUtils::GetLocalTimeStr(format, stamp) : TimeUtils::GetLocalTimeStr(format, s);
+        return inMS ? TimeUtils::GetLocalTimeStr(format, ms) : TimeUtils::GetLocalTimeStr(format, s);
     case Clock::Server:
         break;
     }
-    return inMS ? TimeUtils::GetServerTimeStr(format, stamp) : TimeUtils::GetServerTimeStr(format, s);
+    return inMS ? TimeUtils::GetServerTimeStr(format, ms) : TimeUtils::GetServerTimeStr(format, s);
 }
 
 class TimeText : public ::testing::TestWithParam<TextCase> {};
@@ -231,30 +232,89 @@ INSTANTIATE_TEST_SUITE_P(ServerZone, TimeText,
                                            TextCase{Clock::Server, 1'700'000'000, false, "2023/11/14 17:13:20"},
                                            TextCase{Clock::Utc, 1'700'000'000'999, true, "2023/11/14 22:13:20"},
                                            TextCase{Clock::Local, 1'700'000'000'999, true, "2023/11/15 06:13:20"},
-                                           TextCase{Clock::Server, 1'700'000'000'999, true, "2023/11/14 17:13:20"}));
+                                           TextCase{Clock::Server, 1'700'000'000'999, true, "2023/11/14 17:13:20"},
+                                           // Past 2^31 seconds (2038-01-19 03:14:08 UTC) nothing wraps.
+                                           TextCase{Clock::Utc, 2'147'483'648, false, "2038/01/19 03:14:08"},
+                                           TextCase{Clock::Local, 2'147'483'648, false, "2038/01/19 11:14:08"},
+                                           TextCase{Clock::Server, 2'147'483'648, false, "2038/01/18 22:14:08"},
+                                           TextCase{Clock::Utc, 2'147'483'648'000, true, "2038/01/19 03:14:08"},
+                                           TextCase{Clock::Local, 2'147'483'648'000, true, "2038/01/19 11:14:08"},
+                                           TextCase{Clock::Server, 2'147'483'648'000, true, "2038/01/18 22:14:08"},
+                                           TextCase{Clock::Utc, 4'102'444'800, false, "2100/01/01 00:00:00"},
+                                           TextCase{Clock::Utc, 4'102'444'800'000, true, "2100/01/01 00:00:00"}));
+
+TEST(TimeUtils, SecondsPast2038StayRight) {
+    UseZone(kPlusEight);
+    TimeUtils::TIME_MS_OFFSET(0);
+    const std::int64_t s2040 = UtcMS(2040, 1, 1) / 1000;
+    EXPECT_EQ(TimeUtils::TimeStamp2UTC(s2040), DateTime::Utc(2040, 1, 1));
+    EXPECT_EQ(TimeUtils::TimeStamp2Local(s2040).ToString(), "2040/01/01 08:00:00.000");
+    EXPECT_EQ(TimeUtils::GetTimeStamp(DateTime::Utc(2040, 1, 1)), s2040);
+    EXPECT_EQ(TimeUtils::GetDayZeroTimeStamp(DateTime::Utc(2040, 1, 1, 12)), s2040);
+    // A server clock in 2040: "now" follows it in every form.
+    TimeUtils::AdjustMSTime(UtcMS(2040, 1, 1) + 500);
+    EXPECT_GE(TimeUtils::GetTimeStamp(), s2040);
+    EXPECT_LE(TimeUtils::GetTimeStamp(), s2040 + 60);
+    EXPECT_EQ(TimeUtils::GetTodayZeroTimeStamp(), UtcMS(2039, 12, 31, 16) / 1000);
+    EXPECT_EQ(TimeUtils::GetTimeStr(TimeUtils::FMT_DATE).substr(0, 4), "2040");
+    TimeUtils::TIME_MS_OFFSET(0);
+}
+
+// The unit of a time text's timestamp is part of its type: a bare number,
+// time_t among them, names no unit and does not compile.
+template <class T>
+concept TimeTextTakes = requires(T stamp) { TimeUtils::GetTimeStr(TimeUtils::FMT_DATE, stamp); };
+static_assert(!TimeTextTakes<std::time_t>);
+static_assert(!TimeTextTakes<std::int32_t>);
+static_assert(!TimeTextTakes<std::int64_t>);
+static_assert(TimeTextTakes<std::chrono::seconds>);
+static_assert(TimeTextTakes<std::chrono::milliseconds>);
+
+TEST(TimeUtils, TimePatternsKnowSixFieldsAndCopyEverythingElse) {
+    using namespace std::chrono_literals;
+    const std::chrono::seconds morning{UtcMS(2024, 3, 5, 7, 8, 9) / 1000};
+    struct Case {
+        const char* format;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"yyyy/MM/dd HH:mm:ss", "2024/03/05 07:08:09"},
+        {"'lit'", "'lit'"},
+        {"yy M d H m s h f t", "yy M d H m s h f t"},
+        {"ddd MMM dddd MMMM", "05d 03M 0505 0303"},
+        {"yyyyy yyy", "2024y yyy"},
+        {"\\HH %d \"yyyy\"", "\\07 %d \"2024\""},
+        {"HHmmss日", "070809日"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TimeUtils::GetTimeStr(c.format, morning), c.want) << c.format;
+    EXPECT_EQ(TimeUtils::GetTimeStr("ss 'fff'", 1'709'622'489'012ms), "09 'fff'");
+}
 
 TEST(TimeUtils, ServerTimeTextIsUtcWithoutAServerZone) {
-    EXPECT_EQ(TimeUtils::GetServerTimeStr(TimeUtils::FMT_DATE_TIME, 1'700'000'000), "2023/11/14 22:13:20");
+    EXPECT_EQ(TimeUtils::GetServerTimeStr(TimeUtils::FMT_DATE_TIME, std::chrono::seconds{1'700'000'000}),
+              "2023/11/14 22:13:20");
 }
 
 TEST(TimeUtils, TimeTextOfNoTimestampIsNow) {
     UseZone(kPlusEight);
-    for (const std::int32_t stamp : {0, -5}) {
+    for (const std::int64_t stamp : {0, -5}) {
         const std::int64_t before = DeviceMS() / 1000;
-        const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME, stamp);
+        const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME, std::chrono::seconds{stamp});
         const std::int64_t after = DeviceMS() / 1000;
         EXPECT_TRUE(text == UtcText(before) || text == UtcText(after)) << text;
     }
     // "Now" is server time once an offset is set: a year ahead here.
     const std::int64_t yearMS = 365 * TimeUtils::OneDayMS;
-    TimeUtils::TIME_MS_OFFSET = yearMS;
+    TimeUtils::TIME_MS_OFFSET(yearMS);
     const std::int64_t before = (DeviceMS() + yearMS) / 1000;
-    const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME, 0);
+    const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME);
     const std::int64_t after = (DeviceMS() + yearMS) / 1000;
     EXPECT_TRUE(text == UtcText(before) || text == UtcText(after)) << text;
     // ms below one second count as no timestamp too
-    const std::string fromMS = TimeUtils::GetLocalTimeStr(TimeUtils::FMT_DATE, std::int64_t{999});
+    const std::string fromMS = TimeUtils::GetLocalTimeStr(TimeUtils::FMT_DATE, std::chrono::milliseconds{999});
     EXPECT_NE(fromMS, "1970/01/01");
+    TimeUtils::TIME_MS_OFFSET(0);
 }
 
 TEST(TimeUtils, StartTicksReadsTheLocalClock) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <random>
@@ -107,6 +108,24 @@ TEST(ByteBuffer, BadRemoveIsLoggedAndChangesNothing) {
     EXPECT_EQ(valid(buffer), counting(5));
     EXPECT_EQ(log.messages(VeskLogType::Error),
               (Strings{"Bad remove size : 0/5", "Bad remove size : 6/5", "Bad remove size : -1/5"}));
+}
+
+TEST(ByteBuffer, RefusesToGrowPastItsLargestCapacity) {
+    // Address space only: pages that are never touched are never allocated,
+    // and the refused write reads none of them.
+    const auto n = static_cast<std::size_t>(ByteBuffer::MAX_CAPACITY);
+    void* raw = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(raw, MAP_FAILED);
+    const std::span<const std::uint8_t> huge(static_cast<const std::uint8_t*>(raw), n);
+    ByteBuffer buffer(counting(10));
+    LogCapture log;
+    buffer.Write(huge);
+    buffer.Write(huge, 1, static_cast<std::int32_t>(n - 9)); // one byte too many
+    EXPECT_EQ(valid(buffer), counting(10));
+    EXPECT_EQ(buffer.Capacity(), 1024);
+    EXPECT_EQ(log.messages(VeskLogType::Error), (Strings{"Byte buffer full, size:10 length:1073741824 max:1073741824",
+                                                         "Byte buffer full, size:10 length:1073741815 max:1073741824"}));
+    ::munmap(raw, n);
 }
 
 // Any mix of writes and removals keeps exactly the bytes a plain array

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/LogCapture.h"
@@ -99,15 +101,51 @@ TEST(GameDataPacket, ANegativeLengthDropsTheBufferWithoutReadingIt) {
     }
 }
 
-TEST(GameDataPacket, TheLargestLengthIsJustIncomplete) {
+struct LengthCase {
+    const char* name;
+    std::int32_t max;    ///< MaxPacketLength
+    std::int32_t length; ///< declared in the header; one payload byte follows
+    Strings errors;      ///< empty: the packet is just incomplete and stays
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
+class GameDataPacketLength : public ::testing::TestWithParam<LengthCase> {
+protected:
+    void TearDown() override { GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH); }
+};
+
+TEST_P(GameDataPacketLength, ALengthAboveTheMaximumDropsTheBuffer) {
+    GameDataPacket::MaxPacketLength(GetParam().max);
     Bytes bytes = GameDataPacket(1, 2, 3, 4, Bytes{9}).ToBytes();
-    bytes[0] = 0x7F;
-    bytes[1] = bytes[2] = bytes[3] = 0xFF;
+    const auto length = static_cast<std::uint32_t>(GetParam().length);
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
     ByteBuffer buffer(bytes);
     LogCapture log;
     EXPECT_FALSE(GameDataPacket::From(buffer, true));
-    EXPECT_EQ(buffer.Size(), 25);
-    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(buffer.Size(), GetParam().errors.empty() ? 25 : 0);
+    EXPECT_EQ(log.messages(VeskLogType::Error), GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameDataPacketLength,
+    ::testing::Values(LengthCase{"AtTheDefaultMaximum", GameDataPacket::DEFAULT_MAX_PACKET_LENGTH, 16 << 20, {}},
+                      LengthCase{"AboveTheDefaultMaximum", GameDataPacket::DEFAULT_MAX_PACKET_LENGTH, (16 << 20) + 1,
+                                 {"Packet length 16777217 is above the maximum of 16777216, 25 bytes dropped"}},
+                      // 2^31 - 1 would have the reader buffer for ever, and overflow its sizes at 2 GiB.
+                      LengthCase{"TheLargestLength", GameDataPacket::DEFAULT_MAX_PACKET_LENGTH, INT32_MAX,
+                                 {"Packet length 2147483647 is above the maximum of 16777216, 25 bytes dropped"}},
+                      LengthCase{"ALowerSetting", 100, 101, {"Packet length 101 is above the maximum of 100, 25 bytes dropped"}},
+                      LengthCase{"AtALowerSetting", 100, 100, {}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(GameDataPacket, APacketAtTheMaximumStillComesOut) {
+    GameDataPacket::MaxPacketLength(3);
+    ByteBuffer buffer(GameDataPacket(1, 2, 3, 4, Bytes{7, 8, 9}).ToBytes());
+    const auto packet = GameDataPacket::From(buffer, true);
+    GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->Data, (Bytes{7, 8, 9}));
 }
 
 TEST(GameDataPacket, TextPayloads) {
@@ -129,17 +167,61 @@ TEST(GameDataPacket, DefaultPacketsGetNowThenStrictlyIncreasingTimes) {
     const std::int64_t before = Utils::TimeUtils::GetMSTimeStamp();
     const GameDataPacket now;
     EXPECT_GE(now.Time, before);
-    EXPECT_EQ(GameDataPacket::LastTime, now.Time);
+    EXPECT_EQ(GameDataPacket::LastTime(), now.Time);
     EXPECT_EQ(now.Sign, 0);
     EXPECT_EQ(now.Data, std::nullopt);
     // A clock behind the last time (many packets in one millisecond, or the
-    // clock set back) still gives each packet a later time than the one before.
+    // device clock set back) still gives each packet a later time than the
+    // one before while the clock keeps its base.
     const std::int64_t ahead = before + 3'600'000;
-    GameDataPacket::LastTime = ahead;
+    GameDataPacket::LastTime(ahead);
     const GameDataPacket a, b, c;
     EXPECT_EQ(a.Time, ahead + 1);
     EXPECT_EQ(b.Time, ahead + 2);
     EXPECT_EQ(c.Time, ahead + 3);
+}
+
+/// Restores the server offset that a test changes.
+class GameDataPacketClock : public ::testing::Test {
+protected:
+    void TearDown() override { Utils::TimeUtils::TIME_MS_OFFSET(offset_); }
+
+private:
+    std::int64_t offset_ = Utils::TimeUtils::TIME_MS_OFFSET();
+};
+
+TEST_F(GameDataPacketClock, TimesFollowTheClockAgainAfterACorrectionMovesItBack) {
+    const std::int64_t server = Utils::TimeUtils::GetMSTimeStamp();
+    Utils::TimeUtils::AdjustMSTime(server + 3'600'000); // an hour ahead, say a bad first reply
+    const GameDataPacket early1, early2;
+    EXPECT_GE(early1.Time, server + 3'600'000);
+    EXPECT_GT(early2.Time, early1.Time);
+
+    Utils::TimeUtils::AdjustMSTime(server); // corrected back
+    const GameDataPacket late1, late2, late3;
+    EXPECT_LT(late1.Time, early2.Time) << "not an hour ahead of the corrected clock";
+    EXPECT_GE(late1.Time, server);
+    EXPECT_LE(late1.Time, Utils::TimeUtils::GetMSTimeStamp());
+    EXPECT_GT(late2.Time, late1.Time);
+    EXPECT_GT(late3.Time, late2.Time);
+    EXPECT_EQ(GameDataPacket::LastTime(), late3.Time);
+}
+
+TEST_F(GameDataPacketClock, TimesMadeOnManyThreadsAreUniqueWithinOneBase) {
+    std::vector<std::vector<std::int64_t>> times(4);
+    std::vector<std::thread> threads;
+    for (auto& list : times)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < 5000; ++i) list.push_back(GameDataPacket().Time);
+        });
+    for (auto& t : threads) t.join();
+    std::vector<std::int64_t> all;
+    for (const auto& list : times) {
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+        all.insert(all.end(), list.begin(), list.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a time was given twice";
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "lite/data/CompositeFormat.h"
 
 namespace Tech::Vesk::I18n {
 namespace {
@@ -16,7 +15,14 @@ using Logger::VeskLogType;
 using Testing::LogCapture;
 using Keys = std::vector<std::string>;
 
-TEST(I18nEngine, TextsByLanguageAndKey) {
+// The texts are process-wide: each test starts without any.
+class I18nEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { I18nEngine::ClearAll(); }
+    void TearDown() override { I18nEngine::ClearAll(); }
+};
+
+TEST_F(I18nEngineTest, TextsByLanguageAndKey) {
     I18nEngine::ParseData(LanguageType::English, "#hello=Hello\n#bye=Bye");
     I18nEngine::ParseData(LanguageType::Chinese, "#hello=你好");
     LogCapture log;
@@ -26,7 +32,7 @@ TEST(I18nEngine, TextsByLanguageAndKey) {
     EXPECT_EQ(log.Count(), 0);
 }
 
-TEST(I18nEngine, MissingTextShowsItsKeyWithoutFallback) {
+TEST_F(I18nEngineTest, MissingTextShowsItsKeyWithoutFallback) {
     I18nEngine::ParseData(LanguageType::English, "#hello=Hello\n#blank=");
     I18nEngine::ParseData(LanguageType::Chinese, "#bye=再见");
     LogCapture log;
@@ -39,7 +45,7 @@ TEST(I18nEngine, MissingTextShowsItsKeyWithoutFallback) {
                                         "Cannot find i18n text : English bye"}));
 }
 
-TEST(I18nEngine, LanguageWithoutTextsGivesNone) {
+TEST_F(I18nEngineTest, LanguageWithoutTextsGivesNone) {
     LogCapture log;
     EXPECT_EQ(I18nEngine::GetText(LanguageType::French, "hello"), std::nullopt);
     EXPECT_EQ(I18nEngine::GetText(LanguageType::ChineseTraditional, "hello", "x"), std::nullopt);
@@ -48,7 +54,7 @@ TEST(I18nEngine, LanguageWithoutTextsGivesNone) {
                                                                           "Cannot find lang : ChineseTraditional"}));
 }
 
-TEST(I18nEngine, FileWithoutEntriesStillCreatesTheLanguage) {
+TEST_F(I18nEngineTest, FileWithoutEntriesStillCreatesTheLanguage) {
     I18nEngine::ParseData(LanguageType::Korean, "# no entries here =\n", "");
     I18nEngine::ClearAll();
     I18nEngine::ParseData(LanguageType::Korean, "only a comment");
@@ -58,7 +64,7 @@ TEST(I18nEngine, FileWithoutEntriesStillCreatesTheLanguage) {
     EXPECT_EQ(log.messages(VeskLogType::Error), (std::vector<std::string>{"Cannot find i18n text : Korean x"}));
 }
 
-TEST(I18nEngine, PrefixAndLaterFilesOverwriteSilently) {
+TEST_F(I18nEngineTest, PrefixAndLaterFilesOverwriteSilently) {
     I18nEngine::ParseData(LanguageType::English, "#ok=OK\n#cancel=Cancel", "ui.");
     I18nEngine::ParseData(LanguageType::English, "#ok=Fine", "");
     LogCapture log;
@@ -69,7 +75,7 @@ TEST(I18nEngine, PrefixAndLaterFilesOverwriteSilently) {
     EXPECT_EQ(log.Count(), 0);
 }
 
-TEST(I18nEngine, ClearDropsTheLanguage) {
+TEST_F(I18nEngineTest, ClearDropsTheLanguage) {
     I18nEngine::ParseData(LanguageType::English, "#a=1");
     I18nEngine::ParseData(LanguageType::Japanese, "#a=2");
     I18nEngine::Clear(LanguageType::English);
@@ -79,7 +85,7 @@ TEST(I18nEngine, ClearDropsTheLanguage) {
     EXPECT_EQ(I18nEngine::GetKeys(LanguageType::Japanese), std::nullopt);
 }
 
-TEST(I18nEngine, LanguageOutsideTheTableIsACallerError) {
+TEST_F(I18nEngineTest, LanguageOutsideTheTableIsACallerError) {
     const auto bad = static_cast<LanguageType>(12);
     EXPECT_THROW(I18nEngine::ParseData(bad, "#a=1"), std::out_of_range);
     EXPECT_THROW(I18nEngine::GetText(bad, "a"), std::out_of_range);
@@ -87,17 +93,22 @@ TEST(I18nEngine, LanguageOutsideTheTableIsACallerError) {
     EXPECT_THROW(I18nEngine::Clear(bad), std::out_of_range);
 }
 
-TEST(I18nEngine, ArgumentsFillTheFormatItems) {
+TEST_F(I18nEngineTest, ArgumentsFillTheFormatItems) {
     I18nEngine::ParseData(LanguageType::English,
                           "#hi=Hi {0}\n#two={1} and {0}, {0}\n#pad=[{0,5}][{0,-5}]\n#braces={{{0}}}\n"
-                          "#fmt={0:D3}!\n#kinds={0} {1} {2} {3}\n#plain=no items");
+                          "#fmt={0:D3}!\n#kinds={0} {1} {2} {3}\n#plain=no items\n"
+                          "#shop={0:N2} coins, {1:P0} off, {2,-4:F1}|\n#day={0:yyyy/MM/dd}");
     LogCapture log;
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "hi", "Ann"), "Hi Ann");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "hi", std::vector<std::string>{"Bob"}), "Hi Bob");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "two", "a", "b"), "b and a, a");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "pad", "ab"), "[   ab][ab   ]");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "braces", 7), "{7}");
-    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "fmt", 7), "7!");
+    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "fmt", 7), "007!");
+    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "shop", 1234.5, 0.125, 2.25), "1,234.50 coins, 13 % off, 2.3 |");
+    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "day", Utils::DateTime::Utc(2038, 1, 19)), "2038/01/19");
+    const std::vector<FormatArg> args{7};
+    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "fmt", args), "007!");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "kinds", 3, 2.5, true, std::string("s")), "3 2.5 True s");
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "plain", "x"), "no items");
     EXPECT_EQ(log.Count(), 0);
@@ -105,7 +116,7 @@ TEST(I18nEngine, ArgumentsFillTheFormatItems) {
     EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "n{0}", "x"), "nx");
 }
 
-TEST(I18nEngine, BadFormatGivesTheTextUnformatted) {
+TEST_F(I18nEngineTest, BadFormatGivesTheTextUnformatted) {
     I18nEngine::ParseData(LanguageType::English, "#two={0} {1}\n#open=a {0\n#close=a } b");
     const char* keys[] = {"two", "open", "close"};
     for (const char* key : keys) {
@@ -118,53 +129,14 @@ TEST(I18nEngine, BadFormatGivesTheTextUnformatted) {
         EXPECT_EQ(records[0].message, std::string("Bad i18n text format : English ") + key);
         EXPECT_NE(records[0].exception, nullptr) << key;
     }
+    // A format part the argument does not take is as bad: D is for integers.
+    I18nEngine::ParseData(LanguageType::English, "#count={0:D3} left");
+    LogCapture log;
+    EXPECT_EQ(I18nEngine::GetText(LanguageType::English, "count", 2.5), "{0:D3} left");
+    EXPECT_EQ(log.messages(VeskLogType::Error), (std::vector<std::string>{"Bad i18n text format : English count"}));
 }
 
-TEST(CompositeFormat, FormatTable) {
-    struct Case {
-        std::string format;
-        std::vector<std::string> args;
-        std::string want; // empty with error set: throws
-        std::string error;
-    };
-    const std::string index =
-        "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.";
-    const std::string syntax = "Input string was not in a correct format.";
-    const Case cases[] = {
-        {"Hi {0}", {"Ann"}, "Hi Ann", ""},
-        {"{0}{0}{1}", {"a", "b"}, "aab", ""},
-        {"{{}}", {}, "{}", ""},
-        {"{0,3}|{0,-3}|", {"é"}, "  é|é  |", ""},
-        {"{0,1}", {"long"}, "long", ""},
-        {"{0 , 4}", {"x"}, "   x", ""},
-        {"{0:yyyy}", {"x"}, "x", ""},
-        {"{0:a{{b}}}", {"x"}, "x", ""},
-        {"", {}, "", ""},
-        {"{1}", {"a"}, "", index},
-        {"{0}", {}, "", index},
-        {"{", {"a"}, "", syntax},
-        {"{0", {"a"}, "", syntax},
-        {"a}b", {"a"}, "", syntax},
-        {"{x}", {"a"}, "", syntax},
-        {"{ 0}", {"a"}, "", syntax},
-        {"{0,}", {"a"}, "", syntax},
-        {"{0:a{b}", {"a"}, "", syntax},
-    };
-    for (const auto& c : cases) {
-        if (c.error.empty()) {
-            EXPECT_EQ(CompositeFormat::Format(c.format, c.args), c.want) << c.format;
-            continue;
-        }
-        try {
-            CompositeFormat::Format(c.format, c.args);
-            ADD_FAILURE() << c.format << ": no error";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(std::string(e.what()), c.error) << c.format;
-        }
-    }
-}
-
-TEST(I18nEngine, LanguageCodes) {
+TEST_F(I18nEngineTest, LanguageCodes) {
     struct Case {
         LanguageType lang;
         std::string code;

@@ -54,6 +54,28 @@ TEST(ResInfoSet, AnEntryWithoutNameIsRefused) {
                        "ResInfo's name is empty : \n {\"crc\":0,\"id\":\"y\",\"name\":\"\",\"size\":0,\"time\":0}"}));
 }
 
+TEST(ResInfoSet, AnUnnamedEntryWithBytesThatAreNotUtf8IsRefusedWithoutThrowing) {
+    LogCapture log;
+    auto res = std::make_shared<ResInfo>();
+    res->Id = "\xFF";
+    ResInfoSet set;
+    EXPECT_NO_THROW(set.Add(res));
+    EXPECT_EQ(set.Count(), 0);
+    EXPECT_EQ(log.messages(VeskLogType::Error),
+              Strings{"ResInfo's name is empty : \n {\"crc\":0,\"id\":\"\xEF\xBF\xBD\",\"name\":null,\"size\":0,\"time\":0}"});
+}
+
+TEST(ResInfoSet, ADeeplyNestedManifestIsRefusedWithItsText) {
+    const std::string text = "[" + std::string(80'000, '[') + std::string(80'001, ']');
+    LogCapture log;
+    const ResInfoSet set(text);
+    EXPECT_EQ(set.Count(), 0);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message, "Bad resources info data : " + text);
+    EXPECT_EQ(records[0].exceptionMessage, "JSON text nested deeper than 128 levels");
+}
+
 struct TextCase {
     const char* name;
     std::string text;

@@ -8,6 +8,7 @@
 
 #include "lite/client_utils/ZipUtils.h"
 #include "common/LogCapture.h"
+#include "lite/core/Exception.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/ResInfo.h"
 #include "lite/data/utils/IOTestDir.h"
@@ -166,6 +167,51 @@ TEST(ResInfoJson, AnythingButAnObjectIsLoggedAndIgnored) {
     }());
 }
 
+std::string nestedArrays(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+TEST(ResInfoJson, DeeplyNestedTextIsLoggedWithoutExhaustingTheStack) {
+    // 80,000 levels in 160 KB: far deeper than a phone's thread stack can walk.
+    const std::string text = R"({"name":"a","id":)" + nestedArrays(80'000) + "}";
+    LogCapture log;
+    const ResInfo res(text);
+    EXPECT_EQ(res.Name, std::nullopt);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message, "Bad ResInfo json data : " + text);
+    EXPECT_EQ(records[0].exceptionMessage, "JSON text nested deeper than 128 levels");
+}
+
+TEST(ResInfoJson, ADeepTreeGivenAsANodeIsReadAndLoggedShortened) {
+    // Built in place: copying a deep tree would recurse as deeply as the tree.
+    json object = {{"name", "deep"}, {"id", json::array()}};
+    json* inner = &object["id"];
+    for (int i = 0; i < 100'000; ++i) inner = &inner->emplace_back(json::array());
+    const ResInfo res(object);
+    EXPECT_EQ(res.Name, "deep");
+    EXPECT_EQ(res.Id, std::string(128, '[') + "[...]" + std::string(128, ']'));
+
+    const json& array = object["id"];
+    LogCapture log;
+    ResInfo other(array);
+    EXPECT_EQ(log.messages(VeskLogType::Error),
+              Strings{"Bad ResInfo json data : " + std::string(128, '[') + "[...]" + std::string(128, ']')});
+}
+
+TEST(ResInfoJson, FieldsThatAreNotUtf8AreWrittenWithReplacementCharacters) {
+    ResInfo res;
+    res.Id = "i\xFF";
+    res.Name = "caf\xE9.png";
+    res.AddTag({"t\xC3"});
+    const std::string text =
+        "{\"crc\":0,\"id\":\"i\xEF\xBF\xBD\",\"name\":\"caf\xEF\xBF\xBD.png\",\"size\":0,\"tags\":[\"t\xEF\xBF\xBD\"],\"time\":0}";
+    EXPECT_EQ(res.ToString(), text);
+    EXPECT_EQ(res.ToJson().dump(), text);
+    // The text form carries the bytes as they are.
+    EXPECT_EQ(ResInfo(res.ToData()).Name, "caf\xE9.png");
+}
+
 TEST(ResInfoTags, AddAndFind) {
     ResInfo res;
     res.AddTag(std::vector<std::string>{});
@@ -222,6 +268,28 @@ TEST_F(ResInfoFiles, FromAssetBundleListsTheAssetsOfItsManifest) {
     LogCapture log;
     EXPECT_EQ(ResInfo::FromAssetBundle("lone.bundle").Files, std::nullopt);
     EXPECT_EQ(log.messages(VeskLogType::Error), Strings{"Cannot find lone.bundle.manifest"});
+}
+
+TEST_F(ResInfoFiles, MeasureListsTheEntriesOfAnyZipBasedFile) {
+    Utils::ZipUtils::Create("ui.bundle", [](Utils::ZipArchive* zip) {
+        Utils::ZipUtils::Add(zip, "assets/a.png", "A");
+        Utils::ZipUtils::Add(zip, "b.prefab", "B");
+    });
+    const ResInfo bundle = ResInfo::Measure("ui.bundle");
+    EXPECT_EQ(bundle.Files, (Strings{"a.png", "b.prefab"}));
+    expectSameFields(bundle, [] {
+        ResInfo r = ResInfo::FromFile("ui.bundle");
+        r.AddFile({"a.png", "b.prefab"});
+        return r;
+    }());
+    Utils::ZipUtils::Create("empty.zip", nullptr);
+    EXPECT_EQ(ResInfo::Measure("empty.zip").Files, std::nullopt) << "an archive without entries lists nothing";
+
+    put("notes.zip", "not an archive");
+    EXPECT_EQ(ResInfo::Measure("notes.zip").Files, std::nullopt) << "the content decides, not the name";
+    put("broken.bin", std::string("PK\x03\x04 but nothing after", 26));
+    EXPECT_THROW(ResInfo::Measure("broken.bin"), VeskException);
+    EXPECT_THROW(ResInfo::Measure("missing.bin"), fs::filesystem_error);
 }
 
 TEST_F(ResInfoFiles, FromZipListsTheEntryNames) {

@@ -2,12 +2,16 @@ vesk_tests(
   ByteBufferTest.cpp
   CSVDataTest.cpp
   CSVDataUtilsTest.cpp
+  CompositeFormatTest.cpp
   CsvReaderTest.cpp
+  CsvTableTest.cpp
   GameDataPacketTest.cpp
   I18nEngineTest.cpp
   I18nParserTest.cpp
+  KeywordAutomatonTest.cpp
   KeywordsTableTest.cpp
   LinesFileTest.cpp
+  NumberFormatTest.cpp
   ResInfoSetTest.cpp
   ResInfoTest.cpp
 )

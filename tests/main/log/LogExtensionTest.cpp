@@ -43,7 +43,7 @@ std::vector<Testing::EngineLogLine> capture(const std::function<void()>& call) {
 }
 
 TEST(LogExtension, TheMarkerDecidesWhatIsWritten) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     struct Case {
         Subject who;
         bool info, warn, error;
@@ -86,7 +86,7 @@ struct Base : ILog {
 struct Startup : Base {};
 
 TEST(LogExtension, NameIsTheShortNameOfTheDynamicType) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Startup startup;
     const Base& asBase = startup;
     auto lines = capture([&] { LogExtension::Log(asBase, "Start"); });
@@ -95,7 +95,7 @@ TEST(LogExtension, NameIsTheShortNameOfTheDynamicType) {
 }
 
 TEST(LogExtension, ExceptionsAddTheirFullText) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Chatty chatty;
     const std::exception_ptr nestedEx = TestText::NestedException();
     struct Case {
@@ -133,7 +133,7 @@ TEST(LogExtension, ExceptionsAddTheirFullText) {
 }
 
 TEST(LogExtension, IgnoresTheFacadeMask) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Log::SetLogMask(static_cast<VeskLogType>(0));
     Chatty chatty;
     auto lines = capture([&] { LogExtension::Log(chatty, "still written"); });

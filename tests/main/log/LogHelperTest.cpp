@@ -16,7 +16,7 @@ namespace {
 using Engine::LogSeverity;
 
 TEST(LogHelper, InstanceAndStaticFormsTagTheirRecords) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     const auto bad = std::make_exception_ptr(std::runtime_error("disk full"));
     const LogHelper helper("SingletonManager");
     struct Case {
@@ -55,7 +55,7 @@ TEST(LogHelper, InstanceAndStaticFormsTagTheirRecords) {
 }
 
 TEST(LogHelper, IgnoresTheFacadeMask) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Log::SetLogMask(static_cast<VeskLogType>(0));
     Testing::EngineLogCapture capture;
     LogHelper("Quiet").Log("still written");

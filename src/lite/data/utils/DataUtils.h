@@ -106,19 +106,26 @@ public:
     static std::optional<std::vector<std::uint8_t>>& XorDecode(std::optional<std::vector<std::uint8_t>>& data,
                                                                std::span<const std::uint8_t> key);
 
+    /// Bytes the file digests read at a time, their memory use whatever the
+    /// file's size: small enough that a chunk is still in the core's cache
+    /// when the digests read it after the copy from the file (1 MiB chunks
+    /// make digesting a large file a third slower).
+    static constexpr std::size_t DIGEST_CHUNK_SIZE = 64 << 10;
+
     /// The zlib CRC-32 of data[start, start + size) (to the end for a
     /// negative size, clipped at the end); 0 for empty data or a start outside
     /// it, and 1 when the CRC itself is 0, so 0 always means "no data".
+    /// Crc32Stream (Digests.h) is the form for data fed in pieces.
     static std::uint32_t Crc32(std::span<const std::uint8_t> data, std::int32_t start, std::int32_t size);
-    /// Crc32 of the whole file read with IOUtils::ReadFile; 0 when it is
-    /// missing. A read error is thrown to the caller, as ReadFile throws it.
+    /// Crc32 of the whole file, read in chunks; 0 when it is missing or
+    /// empty. A read error is thrown to the caller, as IOUtils::ReadFile throws it.
     static std::uint32_t Crc32(const std::string& filename);
 
     /// The SHA-256 digest as 64 lower-case hex digits.
     static std::string Sha256(std::span<const std::uint8_t> data);
-    /// Sha256 of the file read with IOUtils::ReadFile; none when it is
-    /// missing. A read error is thrown to the caller. (A std::string argument
-    /// is always a file name; pass binary data as bytes.)
+    /// Sha256 of the whole file, read in chunks; none when it is missing. A
+    /// read error is thrown to the caller. (A std::string argument is always
+    /// a file name; pass binary data as bytes.)
     static std::optional<std::string> Sha256(const std::string& filename);
 
 private:

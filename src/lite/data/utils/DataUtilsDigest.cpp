@@ -1,13 +1,12 @@
 // DataUtils: the keyed XOR codec, the positional XOR and the digests.
-#include <openssl/evp.h>
 #include <utf8cpp/utf8.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "lite/data/utils/DataUtils.h"
+#include "lite/data/utils/Digests.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/data/utils/TextEncoding.h"
 
@@ -89,33 +88,28 @@ std::uint32_t DataUtils::Crc32(std::span<const std::uint8_t> data, std::int32_t 
     const std::size_t rest = data.size() - static_cast<std::size_t>(start);
     // A range that runs past the end is clipped rather than read out of bounds.
     const std::size_t count = size < 0 ? rest : std::min(rest, static_cast<std::size_t>(size));
-    const auto crc = static_cast<std::uint32_t>(crc32_z(0L, data.data() + start, count));
+    const std::uint32_t crc = Crc32Stream::Update(0, data.subspan(static_cast<std::size_t>(start), count));
     return crc == 0 ? 1 : crc;
 }
 
 std::uint32_t DataUtils::Crc32(const std::string& filename) {
-    const auto bytes = IOUtils::ReadFile(filename);
-    return bytes ? Crc32(*bytes, 0, -1) : 0;
+    Crc32Stream crc;
+    IOUtils::ReadFileChunks(filename, DIGEST_CHUNK_SIZE, [&crc](std::span<const std::uint8_t> chunk) { crc.Update(chunk); });
+    return crc.Value();
 }
 
 std::string DataUtils::Sha256(std::span<const std::uint8_t> data) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 digest failed");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text(static_cast<std::size_t>(length) * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        text[2 * i] = kHex[digest[i] >> 4];
-        text[2 * i + 1] = kHex[digest[i] & 0x0F];
-    }
-    return text;
+    Sha256Stream sha;
+    sha.Update(data);
+    return sha.Finish();
 }
 
 std::optional<std::string> DataUtils::Sha256(const std::string& filename) {
-    const auto bytes = IOUtils::ReadFile(filename);
-    if (!bytes) return std::nullopt;
-    return Sha256(*bytes);
+    Sha256Stream sha;
+    const auto read =
+        IOUtils::ReadFileChunks(filename, DIGEST_CHUNK_SIZE, [&sha](std::span<const std::uint8_t> chunk) { sha.Update(chunk); });
+    if (!read) return std::nullopt;
+    return sha.Finish();
 }
 
 } // namespace Tech::Vesk::Utils

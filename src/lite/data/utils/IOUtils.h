@@ -61,13 +61,13 @@ public:
     static std::int64_t FileSize(const std::string& filename);
     /// Creation time (the older of change and write time where the file
     /// system keeps no birth time); -1 for "" or a missing file.
-    static std::int32_t FileCreateTime(const std::string& filename);
+    static std::int64_t FileCreateTime(const std::string& filename);
     /// Last write time; -1 for "" or a missing file.
-    static std::int32_t FileModifyTime(const std::string& filename);
+    static std::int64_t FileModifyTime(const std::string& filename);
     /// Creation time of a directory; -1 for "" or a missing directory.
-    static std::int32_t DirCreateTime(const std::string& dir);
+    static std::int64_t DirCreateTime(const std::string& dir);
     /// Last write time of a directory; -1 for "" or a missing directory.
-    static std::int32_t DirModifyTime(const std::string& dir);
+    static std::int64_t DirModifyTime(const std::string& dir);
     /// Full names of the files whose names match `pattern` ("*" any run,
     /// "?" one character), in listing order, each directory's files before
     /// those of its subdirectories (all of them, depth first, when
@@ -93,6 +93,14 @@ public:
     /// All bytes of the file, none when it does not exist; debug "[read] " +
     /// full name. An error while opening or reading is thrown to the caller.
     static std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& filename);
+    /// Hands the file's bytes to `sink` front to back in pieces of at most
+    /// `chunkSize` bytes (one buffer, reused), so memory stays at one chunk
+    /// whatever the file's size; none when the file does not exist, else the
+    /// number of bytes read. Debug "[read] " + full name. An error while
+    /// opening or reading is thrown to the caller, as by ReadFile.
+    using ChunkSink = std::function<void(std::span<const std::uint8_t> chunk)>;
+    static std::optional<std::uint64_t> ReadFileChunks(const std::string& filename, std::size_t chunkSize,
+                                                       const ChunkSink& sink);
     /// Creates the directory (false when that fails), then replaces the file
     /// atomically with the UTF-8 text, preceded by EF BB BF when `bom`, flushed
     /// to the device. Debug "[write] <name>, <n> characters" (UTF-16 units);

@@ -1,5 +1,5 @@
-// IOUtils: whole-file reads and writes (object serialisation is in
-// IOUtilsJson.cpp).
+// IOUtils: whole-file reads and writes (object serialisation, through
+// nlohmann::json, is in BoundedJson.cpp).
 #include <fmt/format.h>
 
 #include "lite/core/Exception.h"

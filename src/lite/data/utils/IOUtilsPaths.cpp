@@ -36,7 +36,7 @@ std::int64_t millisOf(const struct statx_timestamp& t) {
 
 // Server-adjusted Unix seconds of a file or directory time, -1 when `name`
 // is empty or not of the wanted kind.
-std::int32_t entryTime(const std::string& name, bool directory, bool creation) {
+std::int64_t entryTime(const std::string& name, bool directory, bool creation) {
     if (name.empty()) return -1;
     struct statx stx {};
     const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
@@ -124,10 +124,10 @@ std::int64_t IOUtils::FileSize(const std::string& filename) {
     return ec ? -1 : static_cast<std::int64_t>(size);
 }
 
-std::int32_t IOUtils::FileCreateTime(const std::string& filename) { return entryTime(filename, false, true); }
-std::int32_t IOUtils::FileModifyTime(const std::string& filename) { return entryTime(filename, false, false); }
-std::int32_t IOUtils::DirCreateTime(const std::string& dir) { return entryTime(dir, true, true); }
-std::int32_t IOUtils::DirModifyTime(const std::string& dir) { return entryTime(dir, true, false); }
+std::int64_t IOUtils::FileCreateTime(const std::string& filename) { return entryTime(filename, false, true); }
+std::int64_t IOUtils::FileModifyTime(const std::string& filename) { return entryTime(filename, false, false); }
+std::int64_t IOUtils::DirCreateTime(const std::string& dir) { return entryTime(dir, true, true); }
+std::int64_t IOUtils::DirModifyTime(const std::string& dir) { return entryTime(dir, true, false); }
 
 std::vector<std::string> IOUtils::FindFiles(const std::string& path, bool recursive, std::string_view pattern) {
     std::vector<std::string> files;

@@ -1,10 +1,13 @@
 vesk_tests(
   Base64Test.cpp
+  BoundedJsonTest.cpp
   ByteOutputStreamTest.cpp
   DataObjectsTest.cpp
   DataUtilsBinaryTest.cpp
   DataUtilsCodecTest.cpp
+  DigestsTest.cpp
   IORetryTest.cpp
+  IOUtilsChunksTest.cpp
   IOUtilsDirsTest.cpp
   IOUtilsFilesTest.cpp
   IOUtilsPathsTest.cpp

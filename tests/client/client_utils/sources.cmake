@@ -1,0 +1,4 @@
+vesk_tests(
+  EngineExtensionTest.cpp
+  StreamingUtilsTest.cpp
+)

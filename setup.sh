@@ -59,7 +59,9 @@ packages=(
   locales               # a comma-decimal locale for the locale tests
 )
 case "$cxx" in
-  clang++-16) packages+=(clang-16 libclang-rt-16-dev) ;;  # the compiler and its sanitizer runtimes
+  # The compiler, its sanitizer runtimes, and llvm-symbolizer-16, which they
+  # look for to name functions and lines in their reports.
+  clang++-16) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
   g++) ;;
   *) echo "setup: VESK_CXX must be g++ or clang++-16, not '$cxx'" >&2; exit 2 ;;
 esac

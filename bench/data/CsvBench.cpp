@@ -25,7 +25,6 @@
 // The peer's own code trips a GCC warning that is not ours to fix.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
-#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
 #endif
 #include <libfccp/csv.h>

@@ -61,9 +61,11 @@ std::vector<uint8_t> rawZip(const std::vector<std::pair<std::string, std::string
     zip_source_keep(sink);
     zip_t* archive = zip_open_from_source(sink, ZIP_TRUNCATE, &error);
     for (const auto& [name, content] : entries) {
-        auto* copy = static_cast<char*>(malloc(content.size() + 1));
-        memcpy(copy, content.data(), content.size());
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy, content.size(), 1), ZIP_FL_OVERWRITE);
+        // libzip frees the copy it is given, but drops the pointer of an empty one unfreed.
+        char* copy = content.empty() ? nullptr : static_cast<char*>(malloc(content.size()));
+        if (copy) memcpy(copy, content.data(), content.size());
+        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy, content.size(), copy ? 1 : 0),
+                     ZIP_FL_OVERWRITE);
     }
     zip_close(archive);
     zip_stat_t stat;

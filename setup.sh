@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Vesk, builds it, then runs one job:
-#   ./setup.sh run [player options]   the host program, vesk-player
+#   ./setup.sh run [player options]   the example game package in the host program, vesk-player
 #   ./setup.sh test [ctest options]   the whole test suite, each test in its own process
 #   ./setup.sh dev [ctest options]    the same on the fast debug build, for the edit-test loop
 #   ./setup.sh bench [filter]         the benchmarks
@@ -125,7 +125,7 @@ build=(cmake --build "$build_dir" -j "$jobs")
 
 case "$job" in
   build) ;;
-  run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
+  run)   exec "$build_dir/apps/player/vesk-player" --package "$build_dir/example-package" --data "$build_dir/example-data" "$@" ;;
   test|dev) exec ctest --test-dir "$build_dir" --output-on-failure --no-label-summary -j "$jobs" "$@" ;;
   bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
 esac

@@ -12,12 +12,20 @@ namespace Tech::Vesk::PlayerCli {
 
 const char* const kPlayerUsage =
     "usage: vesk-player [options]\n"
-    "  --frames N              frames to run (default 180); 0 runs until quit (Ctrl+C)\n"
+    "  --frames N              frames to run (default 180, or until the input script has\n"
+    "                          played); 0 runs until quit (Ctrl+C)\n"
     "  --platform NAME         android (default), ios, win or mac\n"
     "  --package DIR           read-only package folder (default ./package)\n"
     "  --data DIR              writable data folder (default ./data)\n"
     "  --develop               start the framework in development mode\n"
     "  --manual-clock DT       step DT seconds per frame instead of the real clock\n"
+    "  --real-clock            pace frames to the real clock (the default without --input)\n"
+    "  --input FILE            play the recorded input in FILE (docs/INPUT_SCRIPT.md); on the\n"
+    "                          manual clock, one frame of the screen's refresh rate each,\n"
+    "                          unless --manual-clock or --real-clock says otherwise\n"
+    "  --record FILE           write the input the frames applied to FILE, one line per event\n"
+    "                          at its frame: played again, it gives the same frames\n"
+    "  --log-gestures          log every gesture the input event dispatcher sends\n"
     "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
     "  --help                  show this text\n";
 
@@ -63,17 +71,17 @@ public:
                      "unknown platform '{}' (android, ios, win or mac)");
     }
 
-    CLI::Validator FileName() {
-        return check([](std::string& v) { return !v.empty(); }, "--audio-out needs a file name");
+    CLI::Validator FileName(std::string_view option) {
+        return check([](std::string& v) { return !v.empty(); }, std::string(option) + " needs a file name");
     }
 
     const std::string& problem() const { return problem_; }
 
 private:
     template <class Test>
-    CLI::Validator check(Test test, std::string_view text) {
+    CLI::Validator check(Test test, std::string text) {
         return CLI::Validator(
-            [this, test, text](std::string& value) {
+            [this, test, text = std::move(text)](std::string& value) {
                 const std::string given = value;
                 if (test(value)) return std::string();
                 problem_ = std::string(text);
@@ -97,12 +105,17 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
     std::string platform;
     bool helpAsked = false;
     const auto last = CLI::MultiOptionPolicy::TakeLast;
-    app.add_option("--frames", options.frames)->transform(checks.FrameCount())->multi_option_policy(last);
+    CLI::Option* frames =
+        app.add_option("--frames", options.frames)->transform(checks.FrameCount())->multi_option_policy(last);
     app.add_option("--platform", platform)->check(checks.PlatformName())->multi_option_policy(last);
     app.add_option("--package", options.config.packagePath)->multi_option_policy(last);
     app.add_option("--data", options.config.dataPath)->multi_option_policy(last);
     app.add_flag("--develop", options.develop);
-    app.add_option("--audio-out", options.audioOut)->check(checks.FileName())->multi_option_policy(last);
+    app.add_flag("--real-clock", options.realClock);
+    app.add_option("--input", options.inputFile)->check(checks.FileName("--input"))->multi_option_policy(last);
+    app.add_option("--record", options.recordFile)->check(checks.FileName("--record"))->multi_option_policy(last);
+    app.add_flag("--log-gestures", options.logGestures);
+    app.add_option("--audio-out", options.audioOut)->check(checks.FileName("--audio-out"))->multi_option_policy(last);
     CLI::Option* manual =
         app.add_option("--manual-clock", options.manualDelta)->transform(checks.SecondsPerFrame())->multi_option_policy(last);
 
@@ -129,7 +142,18 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
         return 2;
     }
     if (!platform.empty()) options.config.platform = *platformNamed(platform);
-    if (manual->count() > 0) options.config.clock = Engine::ClockMode::Manual;
+    options.framesGiven = frames->count() > 0;
+    if (manual->count() > 0) {
+        if (options.realClock) {
+            err << "vesk-player: choose one of --manual-clock and --real-clock\n";
+            return 2;
+        }
+        options.config.clock = Engine::ClockMode::Manual;
+    } else if (!options.inputFile.empty() && !options.realClock) {
+        // Recorded input replays exactly on the manual clock.
+        options.config.clock = Engine::ClockMode::Manual;
+        options.manualDelta = 1.0f / static_cast<float>(options.config.refreshRate);
+    }
     return std::nullopt;
 }
 

@@ -11,11 +11,16 @@ namespace Tech::Vesk::PlayerCli {
 
 /// What the command line asks the player to do.
 struct PlayerOptions {
-    Engine::PlayerConfig config;  ///< clock Real unless --manual-clock is given
+    Engine::PlayerConfig config;  ///< clock Real unless --manual-clock, or --input without --real-clock
     int frames = 180;             ///< frames to run; 0 runs until quit
+    bool framesGiven = false;     ///< --frames was given (else an input script's run lasts until it has played)
     bool develop = false;         ///< VeskEngine::Start in development mode
     float manualDelta = 0.0f;     ///< seconds per frame on the manual clock, > 0 when used
+    bool realClock = false;       ///< --real-clock: frames paced to the real clock even with --input
+    bool logGestures = false;     ///< log every gesture the input event dispatcher sends
     std::string audioOut;         ///< WAV file for the run's audio mix; empty: none
+    std::string inputFile;        ///< recorded input to play; empty: none
+    std::string recordFile;       ///< where to write the input the frames applied; empty: nowhere
 };
 
 /// The help text ("--help").

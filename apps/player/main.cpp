@@ -1,18 +1,28 @@
 // vesk-player: the host program. Starts the headless engine with a package
-// folder and a data folder, starts the framework's engine driver and runs
-// frames, with the engine log on the console.
+// folder and a data folder, creates the first scene's start-up component
+// (which starts the framework and hands over to the game's code module) and
+// runs frames, with the engine log on the console. It can play recorded input
+// (docs/INPUT_SCRIPT.md) and record what the frames applied.
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "PlayerOptions.h"
 #include "client/core/VeskEngine.h"
+#include "client/input/InputEventDispatcher.h"
+#include "lite/log/Log.h"
 #include "engine/AudioMixer.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Player.h"
+#include "main/bootstrap/Startup.h"
 
 namespace {
 
@@ -20,12 +30,47 @@ volatile std::sig_atomic_t g_quit = 0;
 
 void onSignal(int) { g_quit = 1; }
 
+// Logs each gesture message: "Gesture Click@InputEventBus(scenePos=(540, 960),gamePos=(0, 0))".
+void logGestures() {
+    using Tech::Vesk::Client::Input::InputEventDispatcher;
+    using Tech::Vesk::Msg::MsgData;
+    for (auto name : {InputEventDispatcher::MSG_PointDown, InputEventDispatcher::MSG_PointMove,
+                      InputEventDispatcher::MSG_PointUp, InputEventDispatcher::MSG_DragStart, InputEventDispatcher::MSG_Drag,
+                      InputEventDispatcher::MSG_DragEnd, InputEventDispatcher::MSG_Click,
+                      InputEventDispatcher::MSG_DoubleClick, InputEventDispatcher::MSG_LongPress,
+                      InputEventDispatcher::MSG_Scale, InputEventDispatcher::MSG_Escape}) {
+        InputEventDispatcher::Msg().AddListener(name, Tech::Vesk::Msg::MsgListener([name](MsgData* msg) {
+            Tech::Vesk::Logger::Log::Info("Gesture " + (msg ? msg->ToString() : std::string(name)));
+        }));
+    }
+}
+
+// Writes the recording with a line that says what it is.
+bool writeRecording(const std::string& file, const Engine::InputScript& recording) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "# vesk-player input recording: absolute frames\n" << recording.ToText();
+    out.close();
+    if (out) return true;
+    std::fprintf(stderr, "vesk-player: cannot write the input recording to '%s'\n", file.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Tech::Vesk::PlayerCli::PlayerOptions options;
     if (auto exitCode = Tech::Vesk::PlayerCli::ParsePlayerOptions(argc, argv, options, std::cout, std::cerr))
         return *exitCode;
+
+    std::optional<Engine::InputScript> script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        script = Engine::InputScript::Load(options.inputFile, error);
+        if (!script) {
+            std::fprintf(stderr, "vesk-player: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -41,14 +86,31 @@ int main(int argc, char** argv) {
         });
 
     Engine::Player& player = Engine::Player::Start(options.config);
-    Tech::Vesk::Client::VeskEngine::Start(options.develop);
+    // The start-up component starts the driver in release mode unless one runs already.
+    if (options.develop) Tech::Vesk::Client::VeskEngine::Start(true);
+    Engine::GameObject::Create("Startup")->AddComponent<Tech::Vesk::Bootstrap::Startup>();
+    Engine::InputScript recording;
+    if (!options.recordFile.empty())
+        Engine::InputDevice::SetRecorder([&recording](unsigned frame, const Engine::DeviceEvent& event) {
+            recording.Add(Engine::InputScript::When::AtFrame(frame), event);
+        });
+    if (options.logGestures) logGestures();
+    if (script) Engine::InputDevice::Play(std::move(*script));
+    // Without a frame count, a script's run lasts until its last event has
+    // been applied, and one frame more.
+    const bool untilPlayed = script && !options.framesGiven;
+    int framesAfterInput = 0;
 
-    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+    for (int frame = 0; untilPlayed || options.frames == 0 || frame < options.frames; ++frame) {
         if (g_quit || player.quitRequested()) break;
+        if (untilPlayed && !Engine::InputDevice::playing() && Engine::InputDevice::queuedEvents() == 0 &&
+            framesAfterInput++ == 1)
+            break;
         if (options.config.clock == Engine::ClockMode::Manual) player.Step(options.manualDelta);
         else player.Run(1);  // paced to the screen's refresh rate
     }
     Engine::Player::Shutdown();
+    if (!options.recordFile.empty() && !writeRecording(options.recordFile, recording)) return 1;
     if (recorder == 0) return 0;
     Engine::AudioMixer::RemoveOutput(recorder);
     std::string error;

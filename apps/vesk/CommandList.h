@@ -9,6 +9,8 @@ namespace Tech::Vesk::Cli {
 int RunBundleCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk manifest: build a resource manifest of a folder, show one, or compare two.
 int RunManifestCommand(Args args, std::ostream& out, std::ostream& err);
+/// vesk module: make signing keys, sign and verify code modules, write host metadata.
+int RunModuleCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk packet: decode a Base64 packet body into its packets, or encode one.
 int RunPacketCommand(Args args, std::ostream& out, std::ostream& err);
 /// vesk save: inspect, create and change a save archive, decode and encode it.

@@ -3,11 +3,18 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 
 /// Target platform of the build the player pretends to be.
 enum class Platform { Android, IOS, Win, Mac };
+
+/// What Application::OpenURL does with a URL.
+enum class UrlOpening {
+    System,  ///< hands it to the desktop (xdg-open, started without a shell) when there is one; logs it either way
+    LogOnly  ///< only logs it (tests, servers)
+};
 
 /// Static facade over the application settings of the running player.
 class Application {
@@ -30,6 +37,13 @@ public:
     static bool isPlaying() { return true; }
     /// Asks the running player to quit at the end of the current frame.
     static void Quit();
+    /// Asks the operating system to open `url` (a web page, a store link):
+    /// logged as "Application.OpenURL <url>", then, under UrlOpening::System
+    /// on a machine with a desktop session, passed as one argument to
+    /// xdg-open, started directly (no shell ever reads the URL). A text that
+    /// is not an absolute URL ("scheme:...", no spaces or control
+    /// characters) is refused with an engine error.
+    static void OpenURL(std::string_view url);
 };
 
 /// Static facade over the rendering quality settings.

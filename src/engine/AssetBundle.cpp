@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Debug.h"
+#include "engine/PackageFile.h"
 #include "engine/Font.h"
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
@@ -180,8 +181,18 @@ AssetBundle::~AssetBundle() = default;
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path) {
     std::string error;
-    auto zip = detail::ZipReader::Open(path, error);
     const std::string where = "the file " + inQuotes(path.string());
+    // A bundle inside the package archive is read whole, then opened from memory.
+    if (ParseJarPath(path.string())) {
+        auto bytes = ReadPackageFile(path.string(), error);
+        auto zip = bytes ? detail::ZipReader::Open(std::move(*bytes), error) : nullptr;
+        if (!zip) {
+            Debug::LogError("Can't load an asset bundle from " + where + ": " + (error.empty() ? "no such entry" : error));
+            return nullptr;
+        }
+        return open(std::move(zip), where);
+    }
+    auto zip = detail::ZipReader::Open(path, error);
     if (!zip) {
         Debug::LogError("Can't load an asset bundle from " + where + ": " + error);
         return nullptr;

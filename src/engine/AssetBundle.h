@@ -31,7 +31,8 @@ class ZipReader;
 
 class AssetBundle final : public Object {
 public:
-    /// The bundle in the file at `path`, or null (engine error logged).
+    /// The bundle in the file at `path` (a path, or a "jar:file://<archive>!/<entry>"
+    /// path into a package archive, engine/PackageFile.h), or null (engine error logged).
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path);
     /// The bundle in `bytes` (copied), or null (engine error logged).
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::span<const uint8_t> bytes);

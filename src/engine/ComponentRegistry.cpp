@@ -21,6 +21,7 @@ struct Entry {
     ComponentRegistry::Factory factory;
     const std::type_info* type = nullptr;  // null for a bare factory
     std::vector<std::unique_ptr<ComponentField>> fields;
+    std::vector<std::unique_ptr<ComponentMessage>> messages;
 };
 
 struct Table {
@@ -91,6 +92,27 @@ void ComponentRegistry::addField(const std::type_info& type, std::unique_ptr<Com
     entry.fields.push_back(std::move(field));
 }
 
+void ComponentRegistry::addMessage(const std::type_info& type, std::unique_ptr<ComponentMessage> message) {
+    auto& t = rawTable();
+    auto& entry = t.byName.find(t.nameOfType.at(std::type_index(type)))->second;
+    for (auto& existing : entry.messages) {
+        if (existing->name() == message->name()) {
+            existing = std::move(message);
+            return;
+        }
+    }
+    entry.messages.push_back(std::move(message));
+}
+
+const ComponentMessage* ComponentRegistry::FindMessage(const Component& component, std::string_view message) {
+    auto& t = table();
+    const auto name = t.nameOfType.find(std::type_index(typeid(component)));
+    if (name == t.nameOfType.end()) return nullptr;
+    for (const auto& m : t.byName.find(name->second)->second.messages)
+        if (m->name() == message) return m.get();
+    return nullptr;
+}
+
 std::shared_ptr<Component> ComponentRegistry::Create(std::string_view name) {
     auto& t = table();
     auto it = t.byName.find(name);
@@ -126,6 +148,9 @@ const ComponentField* ComponentRegistry::FindField(std::string_view name, std::s
 }
 
 namespace detail {
+
+std::string typeNameOf(const std::type_info& type) { return TypeName(type); }
+
 namespace {
 
 bool readFloats(const nlohmann::json& value, float* out, size_t count, std::string& error) {

@@ -1,12 +1,14 @@
 #pragma once
 // Component types by name, so asset bundles and the hot-update module can
-// create components they only know by name, and the fields of each type
-// that templates set and Instantiate copies.
+// create components they only know by name, the fields of each type that
+// templates set and Instantiate copies, and the messages each type receives
+// by name (GameObject::SendMessage).
 //
 //   ComponentRegistry::Register<Spinner>("Spinner");
 //   ComponentRegistry::Describe<Spinner>()
 //       .Field("speed", &Spinner::speed, &Spinner::setSpeed)      // accessors
-//       .Field("icon", &Spinner::icon, &Spinner::setIcon);        // an asset
+//       .Field("icon", &Spinner::icon, &Spinner::setIcon)         // an asset
+//       .Message("OnSpin", &Spinner::OnSpin);                     // void OnSpin(const std::string&)
 //
 // A field is a getter and a setter of one value type: bool, int, float,
 // std::string, Vector2, Vector3, Color, or std::shared_ptr of an engine
@@ -16,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -55,7 +58,65 @@ private:
     std::string name_;
 };
 
+/// One message a registered component type receives: a member function
+/// called by name with no argument or with one.
+class ComponentMessage {
+public:
+    virtual ~ComponentMessage() = default;
+    const std::string& name() const noexcept { return name_; }
+    /// Calls the member function on `to` (of the registered type) with
+    /// `argument`; false, with the reason in `error`, when the argument does
+    /// not fit. What the member function throws reaches the caller.
+    virtual bool Deliver(Component& to, const std::any& argument, std::string& error) const = 0;
+
+protected:
+    explicit ComponentMessage(std::string name) : name_(std::move(name)) {}
+
+private:
+    std::string name_;
+};
+
 namespace detail {
+
+std::string typeNameOf(const std::type_info& type);
+
+template <class T, class M> class MemberMessage;
+
+/// A message without argument: a value sent along is ignored.
+template <class T>
+class MemberMessage<T, void (T::*)()> final : public ComponentMessage {
+public:
+    MemberMessage(std::string name, void (T::*member)()) : ComponentMessage(std::move(name)), member_(member) {}
+    bool Deliver(Component& to, const std::any&, std::string&) const override {
+        (static_cast<T&>(to).*member_)();
+        return true;
+    }
+
+private:
+    void (T::*member_)();
+};
+
+/// A message with one argument, sent as a std::any holding exactly its value type.
+template <class T, class A>
+class MemberMessage<T, void (T::*)(A)> final : public ComponentMessage {
+    using V = std::remove_cvref_t<A>;
+
+public:
+    MemberMessage(std::string name, void (T::*member)(A)) : ComponentMessage(std::move(name)), member_(member) {}
+    bool Deliver(Component& to, const std::any& argument, std::string& error) const override {
+        const V* value = std::any_cast<V>(&argument);
+        if (!value) {
+            error = "it takes a " + typeNameOf(typeid(V)) + ", not " +
+                    (argument.has_value() ? "a " + typeNameOf(argument.type()) : std::string("nothing"));
+            return false;
+        }
+        (static_cast<T&>(to).*member_)(*value);
+        return true;
+    }
+
+private:
+    void (T::*member_)(A);
+};
 
 template <class V> struct IsObjectPtr : std::false_type {};
 template <class T> struct IsObjectPtr<std::shared_ptr<T>> : std::is_base_of<Object, T> {};
@@ -137,6 +198,13 @@ public:
                                         std::make_unique<detail::AccessorField<T, G, S>>(std::move(name), getter, setter));
             return *this;
         }
+        /// A message received by the member function `member`, which takes
+        /// no argument or one (by value or const reference).
+        template <class M>
+        Builder& Message(std::string name, M member) {
+            ComponentRegistry::addMessage(*type_, std::make_unique<detail::MemberMessage<T, M>>(std::move(name), member));
+            return *this;
+        }
 
     private:
         friend class ComponentRegistry;
@@ -174,11 +242,14 @@ public:
     static std::vector<const ComponentField*> Fields(std::string_view name);
     /// The field `field` of the type registered as `name`, or null.
     static const ComponentField* FindField(std::string_view name, std::string_view field);
+    /// The message `message` that `component`'s exact type receives, or null.
+    static const ComponentMessage* FindMessage(const Component& component, std::string_view message);
 
 private:
     static bool registerType(std::string name, const std::type_info& type, Factory factory);
     static void requireRegistered(const std::type_info& type);
     static void addField(const std::type_info& type, std::unique_ptr<ComponentField> field);
+    static void addMessage(const std::type_info& type, std::unique_ptr<ComponentMessage> message);
 };
 
 } // namespace Engine

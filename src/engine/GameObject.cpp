@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/ComponentRegistry.h"
@@ -60,6 +61,33 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
     return nullptr;
 }
 
+int GameObject::SendMessage(std::string_view method, const std::any& argument, SendMessageOptions options) {
+    int received = 0;
+    if (detail::alive(self()) && activeInHierarchy()) {
+        for (const auto& component : components()) {
+            if (!detail::alive(component)) continue;
+            const ComponentMessage* message = ComponentRegistry::FindMessage(*component, method);
+            if (!message) continue;
+            const std::string where = "SendMessage " + std::string(method) + " to " + quoted(name()) + ": " +
+                                      ComponentRegistry::NameOf(*component) + "." + std::string(method);
+            std::string error;
+            try {
+                if (message->Deliver(*component, argument, error)) ++received;
+                else Debug::LogError(where + " " + error);
+            } catch (const std::exception& e) {
+                ++received;
+                Debug::LogError(where + " threw: " + e.what());
+            } catch (...) {
+                ++received;
+                Debug::LogError(where + " threw an exception that is not a std::exception");
+            }
+        }
+    }
+    if (received == 0 && options == SendMessageOptions::RequireReceiver)
+        Debug::LogError("SendMessage " + std::string(method) + " has no receiver on " + quoted(name()));
+    return received;
+}
+
 void GameObject::setName(std::string name) {
     for (const auto& component : components_) component->assignName(name);
     assignName(std::move(name));
@@ -90,6 +118,7 @@ bool GameObject::SetParent(const std::shared_ptr<GameObject>& parent, bool world
     auto me = self();
     unlinkFromParent();
     parent_ = parent;
+    detail::placementChanged();
     if (auto* list = siblings()) list->push_back(me);
     if (worldPositionStays) transform_.setPosition(worldPosition);
     if (!template_) detail::Lifecycle::syncTree(*this);
@@ -148,6 +177,7 @@ void GameObject::setSiblingIndex(int index) {
 void GameObject::unlinkFromParent() {
     if (auto* list = siblings()) detail::eraseItem(*list, this);
     parent_.reset();
+    detail::placementChanged();
 }
 
 bool GameObject::activeInHierarchy() const {

@@ -8,6 +8,7 @@
 // Instantiate (engine/Instantiate.h) copies a template, or a live object,
 // into the scene. Templates and scene objects never parent each other.
 
+#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ namespace detail {
 struct Lifecycle;
 struct Instantiation;
 }
+
+/// How SendMessage treats an object on which no component receives the message.
+enum class SendMessageOptions {
+    RequireReceiver,     ///< reported as an engine error
+    DontRequireReceiver  ///< nothing happens
+};
 
 /// A node of the scene. Created with GameObject::Create and registered in
 /// the current scene at once; active by default, layer 0, no parent.
@@ -144,6 +151,18 @@ public:
     }
     /// The live components in order of addition (a copy).
     std::vector<std::shared_ptr<Component>> components() const { return components_; }
+
+    // Messages -------------------------------------------------------------
+
+    /// Calls the message `method` (ComponentRegistry's Message) on every live
+    /// component of this object whose type receives it, in order of
+    /// addition, with `argument` (empty for none). Nothing is sent to an
+    /// object that is not active in the hierarchy. A receiver that throws,
+    /// or an argument that does not fit it, is reported as an engine error
+    /// and the next receiver still gets the message. Returns the number of
+    /// receivers that took it.
+    int SendMessage(std::string_view method, const std::any& argument = {},
+                    SendMessageOptions options = SendMessageOptions::RequireReceiver);
 
 protected:
     void destroyNow() override;

@@ -86,6 +86,7 @@ struct Instantiation {
         copy->assignName(original->name() + "(Clone)");
         enterScene(copy);
         copy->parent_ = parent;
+        placementChanged();
         if (parent) parent->children_.push_back(copy);
         else world().roots.push_back(copy);
         if (position) copy->transform_.setPosition(*position);

@@ -8,10 +8,17 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/AudioMixer.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/CrashReportPlugin.h"
+#include "engine/Java.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/PushPlugin.h"
 #include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
+#include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
@@ -60,6 +67,11 @@ void Player::Shutdown() {
     detail::NetworkRunner::shutdown();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
+    InputDevice::Reset();
+    PlayerPrefs::SaveAndForget();
+    JavaRegistry::Clear();
+    PushPlugin::Reset();
+    CrashReportPlugin::Reset();
     LayerMask::ResetNames();
     SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
@@ -86,6 +98,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     app.screenHeight = config_.screenHeight;
     app.dpi = config_.dpi;
     app.refreshRate = config_.refreshRate;
+    app.urlOpening = config_.urlOpening;
 
     auto& clock = detail::clock();
     clock = detail::Clock{};
@@ -130,6 +143,10 @@ void Player::runFrame(float deltaSeconds) {
             detail::clock().inFixedStep = false;
         }
     } scope;
+
+    // Input and the UI layout are fixed before any hook reads them.
+    detail::beginInputFrame(clock.frameCount, clock.realtime);
+    Canvas::ForceUpdateCanvases();
 
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.
@@ -201,6 +218,8 @@ void Player::Quit() {
     quit_ = true;
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
+    // Preferences changed while quitting are kept too.
+    PlayerPrefs::SaveAndForget();
 }
 
 double Player::frameInterval() const {

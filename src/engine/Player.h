@@ -3,6 +3,8 @@
 // thread that started it (the main thread).
 //
 // One frame, in this order:
+//   0. input: the frame's touches, mouse and keys (engine/Input.h), then
+//      the layout of the UI canvases (engine/Canvas.h);
 //   1. fixed steps: as many FixedUpdate rounds as the accumulated scaled
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
@@ -46,6 +48,7 @@ struct PlayerConfig {
     float fixedDeltaTime = 0.02f;          ///< seconds per fixed step, > 0
     float maximumDeltaTime = 0.3333f;      ///< cap of one frame's time advance, seconds
     bool echoLogToConsole = true;          ///< engine log echoed to stdout
+    UrlOpening urlOpening = UrlOpening::System;  ///< what Application::OpenURL does
 };
 
 /// The process-wide engine instance.
@@ -58,8 +61,10 @@ public:
     static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, aborts the web requests, closes the sockets, unloads every
-    /// asset bundle with its objects, stops the audio mix, restores the
-    /// built-in layer names and ends it. Does nothing when no player runs; throws
+    /// asset bundle with its objects, stops the audio mix, forgets the input,
+    /// writes and forgets the player preferences, forgets the Java classes
+    /// and the plugin stand-ins' records, restores the built-in layer names
+    /// and ends it. Does nothing when no player runs; throws
     /// std::logic_error when called during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
@@ -97,7 +102,7 @@ public:
     /// Delivers OnApplicationFocus(focused) the same way.
     void Focus(bool focused);
     /// Once: OnApplicationQuit to every live component that has had Awake,
-    /// then destroys every object. During a frame it is postponed to the end
+    /// then destroys every object and writes the player preferences. During a frame it is postponed to the end
     /// of that frame.
     void Quit();
 

@@ -9,17 +9,31 @@ vesk_sources(
   AudioSource.cpp
   BuiltinComponents.cpp
   Camera.cpp
+  Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
+  EventSystem.cpp
   Debug.cpp
+  EventSystem.cpp
   GameObject.cpp
+  Graphic.cpp
+  Input.cpp
+  InputScript.cpp
   Instantiate.cpp
+  Java.cpp
   Layers.cpp
   Network.cpp
   Object.cpp
+  PackageFile.cpp
+  Physics.cpp
+  Physics2D.cpp
   Player.cpp
+  PlayerPrefs.cpp
+  RectTransformUtility.cpp
   Routine.cpp
   SceneManager.cpp
+  ServicePlugins.cpp
+  StandaloneInputModule.cpp
   TcpSocket.cpp
   Texture2D.cpp
   Time.cpp

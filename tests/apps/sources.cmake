@@ -2,7 +2,9 @@ vesk_tests(
   BundleCommandTest.cpp
   CliTest.cpp
   ManifestCommandTest.cpp
+  ModuleCommandTest.cpp
   PacketCommandTest.cpp
+  PlayerTest.cpp
   SaveCommandTest.cpp
   ServeCommandTest.cpp
 )

@@ -260,7 +260,7 @@ TEST_F(ComponentLifecycle, HookThatThrowsIsReportedAndTheOthersStillRun) {
     EXPECT_EQ(good->updates, 2);
     EXPECT_EQ(engineLog().CountPart("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
                                     "std::runtime_error: boom"),
-              2);
+          2);
     EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
 
     player().Pause(true);

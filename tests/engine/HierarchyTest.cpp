@@ -298,5 +298,103 @@ TEST_F(Hierarchy, FindChildFollowsAPathAndIncludesInactiveChildren) {
     EXPECT_EQ(root->FindChild(""), nullptr);
 }
 
+
+struct TurnCase {
+    const char* label;
+    std::vector<Placement> chain;  // root first; the last one is measured
+    Vector3 forward, up, lossyScale;
+};
+
+class WorldRotation : public EngineFixture, public ::testing::WithParamInterface<TurnCase> {
+protected:
+    std::shared_ptr<GameObject> build() {
+        std::shared_ptr<GameObject> parent;
+        for (const Placement& p : GetParam().chain) {
+            auto go = GameObject::Create("node");
+            go->SetParent(parent, false);
+            go->transform().setLocalPosition(p.position);
+            go->transform().setLocalEulerAngles(p.euler);
+            go->transform().setLocalScale(p.scale);
+            parent = go;
+        }
+        return parent;
+    }
+};
+
+TEST_P(WorldRotation, AxesAndScaleComposeThroughTheChain) {
+    auto leaf = build();
+    const auto& tf = leaf->transform();
+    EXPECT_THAT(tf.forward(), Near(GetParam().forward));
+    EXPECT_THAT(tf.up(), Near(GetParam().up));
+    EXPECT_THAT(tf.lossyScale(), Near(GetParam().lossyScale));
+    EXPECT_THAT(tf.TransformDirection({0, 0, 1}), Near(GetParam().forward)) << "directions ignore scale";
+}
+
+TEST_P(WorldRotation, WorldAnglesReadBackAndSetTheSameRotation) {
+    auto leaf = build();
+    auto probe = GameObject::Create("probe");
+    probe->transform().setEulerAngles(leaf->transform().eulerAngles());
+    EXPECT_THAT(probe->transform().forward(), Near(GetParam().forward));
+    EXPECT_THAT(probe->transform().up(), Near(GetParam().up));
+
+    // Setting the world angles under a turned parent solves for the local ones.
+    leaf->transform().setLocalEulerAngles({0, 0, 0});
+    leaf->transform().setEulerAngles(probe->transform().eulerAngles());
+    EXPECT_THAT(leaf->transform().forward(), Near(GetParam().forward));
+    EXPECT_THAT(leaf->transform().up(), Near(GetParam().up));
+}
+
+TEST_P(WorldRotation, InverseMapsUndoTheForwardOnes) {
+    auto leaf = build();
+    const auto& tf = leaf->transform();
+    const Vector3 v{0.5f, -2.0f, 3.0f};
+    EXPECT_THAT(tf.InverseTransformDirection(tf.TransformDirection(v)), Near(v));
+    EXPECT_THAT(tf.InverseTransformVector(tf.TransformVector(v)), Near(v));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorldRotation,
+    ::testing::Values(
+        TurnCase{"unturned", {{{5, 0, 0}}}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}},
+        TurnCase{"yaw", {{{0, 0, 0}, {0, 90, 0}}}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}},
+        TurnCase{"pitchDown", {{{0, 0, 0}, {90, 0, 0}}}, {0, -1, 0}, {0, 0, 1}, {1, 1, 1}},
+        TurnCase{"roll", {{{0, 0, 0}, {0, 0, 90}}}, {0, 0, 1}, {-1, 0, 0}, {1, 1, 1}},
+        TurnCase{"parentYawChildRoll",
+                 {{{0, 0, 0}, {0, 90, 0}, {2, 3, 4}}, {{1, 0, 0}, {0, 0, 90}}},
+                 {1, 0, 0},
+                 {0, 0, 1},
+                 {3, 2, 4}},
+        TurnCase{"straightDown", {{{0, 0, 0}, {90, 30, 0}}}, {0, -1, 0}, {0.5f, 0, 0.8660254f}, {1, 1, 1}}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST_F(Hierarchy, KeptWorldMapsFollowEveryChange) {
+    auto root = GameObject::Create("root");
+    auto middle = GameObject::Create("middle");
+    middle->SetParent(root, false);
+    auto leaf = GameObject::Create("leaf");
+    leaf->SetParent(middle, false);
+    leaf->transform().setLocalPosition({1, 0, 0});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{1, 0, 0}));  // read once, kept
+
+    root->transform().setLocalPosition({10, 0, 0});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{11, 0, 0}));
+    middle->transform().setLocalScale({3, 3, 3});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{13, 0, 0}));
+    root->transform().setLocalEulerAngles({0, 0, 90});
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{10, 3, 0}));
+    leaf->SetParent(nullptr, false);
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{1, 0, 0}));
+    leaf->SetParent(root, false);
+    EXPECT_THAT(leaf->transform().position(), Near(Vector3{10, 1, 0}));
+    root->transform().setPosition({0, 0, 0});
+    EXPECT_THAT(leaf->transform().TransformPoint({1, 0, 0}), Near(Vector3{0, 2, 0}));
+}
+
+TEST_F(Hierarchy, WorldAnglesAreWrappedIntoOneTurn) {
+    auto go = GameObject::Create("go");
+    go->transform().setLocalEulerAngles({0, -90, 450});
+    EXPECT_THAT(go->transform().eulerAngles(), Near(Vector3{0, 270, 90}));
+}
+
 } // namespace
 } // namespace EngineTests

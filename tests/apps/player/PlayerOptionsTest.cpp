@@ -38,8 +38,51 @@ TEST(PlayerOptions, NoArgumentsRun180FramesOnTheRealClock) {
     EXPECT_TRUE(p.options.config.packagePath.empty());
     EXPECT_TRUE(p.options.config.dataPath.empty());
     EXPECT_TRUE(p.options.audioOut.empty());
+    EXPECT_FALSE(p.options.framesGiven);
+    EXPECT_FALSE(p.options.realClock);
+    EXPECT_FALSE(p.options.logGestures);
+    EXPECT_TRUE(p.options.inputFile.empty());
+    EXPECT_TRUE(p.options.recordFile.empty());
     EXPECT_EQ(p.out + p.err, "");
 }
+
+TEST(PlayerOptions, InputRecordingAndGestureLogReachTheOptions) {
+    const Parsed p = parse({"--input", "taps.txt", "--record", "out.txt", "--log-gestures", "--frames", "0"});
+    ASSERT_FALSE(p.exit.has_value()) << p.err;
+    EXPECT_EQ(p.options.inputFile, "taps.txt");
+    EXPECT_EQ(p.options.recordFile, "out.txt");
+    EXPECT_TRUE(p.options.logGestures);
+    EXPECT_TRUE(p.options.framesGiven);
+    EXPECT_EQ(p.options.frames, 0);
+}
+
+struct ClockCase {
+    const char* name;
+    std::vector<std::string> args;
+    Engine::ClockMode clock;
+    float manualDelta;  // 0 on the real clock
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerOptionsClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(PlayerOptionsClock, FollowsTheOptions) {
+    const Parsed p = parse(GetParam().args);
+    ASSERT_FALSE(p.exit.has_value()) << p.err;
+    EXPECT_EQ(p.options.config.clock, GetParam().clock);
+    EXPECT_FLOAT_EQ(p.options.manualDelta, GetParam().manualDelta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerOptionsClock,
+    ::testing::Values(ClockCase{"NothingRunsOnTheRealClock", {}, Engine::ClockMode::Real, 0.0f},
+                      ClockCase{"RealClockAloneChangesNothing", {"--real-clock"}, Engine::ClockMode::Real, 0.0f},
+                      // Recorded input replays exactly: one frame of the screen's refresh rate per step.
+                      ClockCase{"InputStepsOneRefreshPerFrame", {"--input", "a.txt"}, Engine::ClockMode::Manual, 1.0f / 60.0f},
+                      ClockCase{"InputOnTheManualClockGiven", {"--input", "a.txt", "--manual-clock", "0.1"},
+                                Engine::ClockMode::Manual, 0.1f},
+                      ClockCase{"InputOnTheRealClock", {"--input", "a.txt", "--real-clock"}, Engine::ClockMode::Real, 0.0f}));
 
 TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
     const Parsed p = parse({"--frames", "010", "--platform", "ios", "--package", "pkg", "--data", "d", "--develop",
@@ -116,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{"ClockNotANumber", {"--manual-clock", "fast"},
                  "vesk-player: --manual-clock needs seconds per frame in (0, 10], not 'fast'\n"},
         BadUsage{"AudioOutEmpty", {"--audio-out", ""}, "vesk-player: --audio-out needs a file name\n"},
+        BadUsage{"InputEmpty", {"--input", ""}, "vesk-player: --input needs a file name\n"},
+        BadUsage{"RecordEmpty", {"--record", ""}, "vesk-player: --record needs a file name\n"},
+        BadUsage{"RecordMissing", {"--record"}, "vesk-player: unknown or incomplete option '--record'\n" + usage},
+        BadUsage{"TwoClocks", {"--real-clock", "--manual-clock", "0.1"},
+                 "vesk-player: choose one of --manual-clock and --real-clock\n"},
         BadUsage{"AudioOutMissing", {"--audio-out"},
                  "vesk-player: unknown or incomplete option '--audio-out'\n" + usage},
         BadUsage{"UnknownOption", {"--frames", "2", "--fps", "30"},

@@ -48,7 +48,8 @@ packages=(
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
   libcli11-dev          # command lines of the host programs
-  libstb-dev            # image decoding and encoding
+  libstb-dev            # image decoding and encoding, TrueType text
+  fonts-dejavu-core     # fonts for the text tests and the player's demo
   libsndfile1-dev       # audio decoding and WAV writing
   libcurl4-openssl-dev  # web requests
   libasio-dev           # TCP sockets (standalone Asio)

@@ -10,7 +10,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(vesk_options INTERFACE -Wthread-safety)
 endif()
 # GCC 12 reports std::string concatenation inlined at -O3 as overlapping or
-# oversized copies (GCC bug 105329 and its kin), false alarms that come and
+# oversized copies (GCC bugs 105329 and 105651), false alarms that come and
 # go with inlining and that -Werror would make fatal. The same code can also
 # raise -Warray-bounds, which stays on: fmt::format there instead.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -27,6 +27,12 @@ const char* const kPlayerUsage =
     "                          at its frame: played again, it gives the same frames\n"
     "  --log-gestures          log every gesture the input event dispatcher sends\n"
     "  --audio-out FILE.wav    write the audio mix of the run to FILE.wav (16-bit stereo)\n"
+    "  --size WxH              screen size in pixels (default 1080x1920)\n"
+    "  --screenshot FILE.png   write what the screen shows (the cameras, the UI over them) to FILE.png\n"
+    "  --at FRAME              ... after frame FRAME (default the run's last frame)\n"
+    "  --demo                  show a small scene made in code (tiles, a moving piece, texts) instead of\n"
+    "                          the package's game\n"
+    "  --font FILE.ttf         the demo's font (default DejaVuSans.ttf from the usual font folders)\n"
     "  --help                  show this text\n";
 
 namespace {
@@ -37,6 +43,31 @@ std::optional<Engine::Platform> platformNamed(std::string_view name) {
     if (name == "win") return Engine::Platform::Win;
     if (name == "mac") return Engine::Platform::Mac;
     return std::nullopt;
+}
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// "WxH" with both in 1..16384, in decimal digits only.
+std::optional<ScreenSize> sizeNamed(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5) return std::nullopt;
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        if (n < 1 || n > 16384) return std::nullopt;
+        return n;
+    };
+    const auto width = number(text.substr(0, x));
+    const auto height = number(text.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return ScreenSize{*width, *height};
 }
 
 // CLI11 words its own errors; the player keeps its own texts. A check that
@@ -55,6 +86,16 @@ public:
         }, "--frames needs a count of 0 or more, not '{}'");
     }
 
+    CLI::Validator FrameNumber() {
+        return check([](std::string& v) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || n < 1 || n > 100'000'000) return false;
+            v = std::to_string(n);
+            return true;
+        }, "--at needs a frame number of 1 or more, not '{}'");
+    }
+
     CLI::Validator SecondsPerFrame() {
         return check([](std::string& v) {
             char* end = nullptr;
@@ -69,6 +110,11 @@ public:
     CLI::Validator PlatformName() {
         return check([](std::string& v) { return platformNamed(v).has_value(); },
                      "unknown platform '{}' (android, ios, win or mac)");
+    }
+
+    CLI::Validator SizeInPixels() {
+        return check([](std::string& v) { return sizeNamed(v).has_value(); },
+                     "--size needs WIDTHxHEIGHT in pixels, each 1..16384, not '{}'");
     }
 
     CLI::Validator FileName(std::string_view option) {
@@ -103,6 +149,7 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
     app.allow_extras();  // reported below in the player's words
     Checks checks;
     std::string platform;
+    std::string size;
     bool helpAsked = false;
     const auto last = CLI::MultiOptionPolicy::TakeLast;
     CLI::Option* frames =
@@ -118,6 +165,13 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
     app.add_option("--audio-out", options.audioOut)->check(checks.FileName("--audio-out"))->multi_option_policy(last);
     CLI::Option* manual =
         app.add_option("--manual-clock", options.manualDelta)->transform(checks.SecondsPerFrame())->multi_option_policy(last);
+    app.add_option("--size", size)->check(checks.SizeInPixels())->multi_option_policy(last);
+    app.add_option("--screenshot", options.screenshot)
+        ->check(checks.FileName("--screenshot"))
+        ->multi_option_policy(last);
+    app.add_option("--at", options.screenshotAt)->transform(checks.FrameNumber())->multi_option_policy(last);
+    app.add_flag("--demo", options.demo);
+    app.add_option("--font", options.font)->multi_option_policy(last);
 
     options.config.clock = Engine::ClockMode::Real;
     try {
@@ -142,12 +196,26 @@ std::optional<int> ParsePlayerOptions(int argc, const char* const* argv, PlayerO
         return 2;
     }
     if (!platform.empty()) options.config.platform = *platformNamed(platform);
+    if (!size.empty()) {
+        const ScreenSize pixels = *sizeNamed(size);
+        options.config.screenWidth = pixels.width;
+        options.config.screenHeight = pixels.height;
+    }
     options.framesGiven = frames->count() > 0;
+    if (manual->count() > 0 && options.realClock) {
+        err << "vesk-player: choose one of --manual-clock and --real-clock\n";
+        return 2;
+    }
+    if (options.screenshotAt > 0 && options.screenshot.empty()) {
+        err << "vesk-player: --at names the frame of --screenshot FILE.png, which is missing\n";
+        return 2;
+    }
+    if (options.screenshotAt > 0 && options.framesGiven && options.frames > 0 && options.screenshotAt > options.frames) {
+        err << "vesk-player: --at " << options.screenshotAt << " lies beyond the run's " << options.frames
+            << " frames (--frames)\n";
+        return 2;
+    }
     if (manual->count() > 0) {
-        if (options.realClock) {
-            err << "vesk-player: choose one of --manual-clock and --real-clock\n";
-            return 2;
-        }
         options.config.clock = Engine::ClockMode::Manual;
     } else if (!options.inputFile.empty() && !options.realClock) {
         // Recorded input replays exactly on the manual clock.

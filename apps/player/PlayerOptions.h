@@ -21,6 +21,10 @@ struct PlayerOptions {
     std::string audioOut;         ///< WAV file for the run's audio mix; empty: none
     std::string inputFile;        ///< recorded input to play; empty: none
     std::string recordFile;       ///< where to write the input the frames applied; empty: nowhere
+    std::string screenshot;       ///< PNG file for a picture of the screen; empty: none
+    int screenshotAt = 0;         ///< the frame after which the picture is taken; 0: the run's last
+    bool demo = false;            ///< show the scene made in code instead of the package's game
+    std::string font;             ///< the demo's font file; empty: DejaVu Sans from the usual font folders
 };
 
 /// The help text ("--help").

@@ -3,13 +3,17 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasRenderer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Image.h"
 #include "engine/Physics.h"
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/StandaloneInputModule.h"
+#include "engine/Text.h"
 
 namespace Engine {
 
@@ -39,7 +43,8 @@ void RegisterBuiltinComponents() {
         .Field("fieldOfView", &Camera::fieldOfView, &Camera::setFieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
-        .Field("transparencySortAxis", &Camera::transparencySortAxis, &Camera::setTransparencySortAxis);
+        .Field("transparencySortAxis", &Camera::transparencySortAxis, &Camera::setTransparencySortAxis)
+        .Field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor);
 
     ComponentRegistry::Register<BoxCollider>("BoxCollider");
     ComponentRegistry::Describe<BoxCollider>()
@@ -62,9 +67,28 @@ void RegisterBuiltinComponents() {
     ComponentRegistry::Describe<Canvas>()
         .Field("planeDistance", &Canvas::planeDistance, &Canvas::setPlaneDistance)
         .Field("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
-        .Field("sortingLayerID", &Canvas::sortingLayerID, &Canvas::setSortingLayerID);
+        .Field("sortingLayerID", &Canvas::sortingLayerID, &Canvas::setSortingLayerID)
+        .Field("pixelPerfect", &Canvas::pixelPerfect, &Canvas::setPixelPerfect);
     ComponentRegistry::Register<Graphic>("Graphic");
-    ComponentRegistry::Describe<Graphic>().Field("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget);
+    ComponentRegistry::Describe<Graphic>()
+        .Field("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+        .Field("color", &Graphic::color, &Graphic::setColor);
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Describe<Image>()
+        .Field("raycastTarget", &Image::raycastTarget, &Image::setRaycastTarget)
+        .Field("color", &Image::color, &Image::setColor)
+        .Field("sprite", &Image::sprite, &Image::setSprite);
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Describe<Text>()
+        .Field("raycastTarget", &Text::raycastTarget, &Text::setRaycastTarget)
+        .Field("color", &Text::color, &Text::setColor)
+        .Field("text", &Text::text, &Text::setText)
+        .Field("font", &Text::font, &Text::setFont)
+        .Field("fontSize", &Text::fontSize, &Text::setFontSize)
+        .Field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing);
+    ComponentRegistry::Register<CanvasRenderer>("CanvasRenderer");
+    ComponentRegistry::Describe<CanvasRenderer>().Field("alpha", &CanvasRenderer::alpha, &CanvasRenderer::setAlpha);
+    ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
     ComponentRegistry::Register<EventSystem>("EventSystem");
     ComponentRegistry::Register<StandaloneInputModule>("StandaloneInputModule");
 }

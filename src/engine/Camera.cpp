@@ -5,7 +5,9 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/RenderTexture.h"
 #include "engine/internal/Affine.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/ComponentSet.h"
 
 namespace Engine {
@@ -41,9 +43,14 @@ void Camera::OnDisable() { enabledCameras().remove(this); }
 
 void Camera::setFieldOfView(float degrees) noexcept { fieldOfView_ = std::clamp(degrees, 0.00001f, 179.0f); }
 
+std::shared_ptr<RenderTexture> Camera::targetTexture() const {
+    return detail::alive(targetTexture_) ? targetTexture_ : nullptr;
+}
+
 Rect Camera::pixelRect() const {
-    const auto width = static_cast<float>(Screen::width());
-    const auto height = static_cast<float>(Screen::height());
+    const auto target = targetTexture();
+    const auto width = static_cast<float>(target ? target->width() : Screen::width());
+    const auto height = static_cast<float>(target ? target->height() : Screen::height());
     return {rect_.x * width, rect_.y * height, rect_.width * width, rect_.height * height};
 }
 

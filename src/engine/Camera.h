@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Rect.h"
 #include "engine/Vectors.h"
@@ -33,6 +34,15 @@ struct Ray {
 
     /// origin + direction · distance.
     constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class RenderTexture;
+
+/// What a camera does with its part of the target before it draws.
+enum class CameraClearFlags {
+    SolidColor = 0,  ///< fills it with backgroundColor
+    Depth = 1,       ///< keeps the colours (only depth is cleared, which sprites do not use)
+    Nothing = 2      ///< keeps everything
 };
 
 /// How renderers of equal sorting layer and order are ordered.
@@ -71,7 +81,8 @@ public:
     /// (default the whole screen, (0, 0, 1, 1)).
     Rect rect() const noexcept { return rect_; }
     void setRect(Rect normalized) noexcept { rect_ = normalized; }
-    /// That part in pixels, for the current screen size.
+    /// That part in pixels, for the current screen size (or the size of the
+    /// camera's target texture).
     Rect pixelRect() const;
     /// Width over height of pixelRect (1 for an empty one).
     float aspect() const;
@@ -92,6 +103,25 @@ public:
     /// The axis of CustomAxis sorting (default (0, 0, 1)).
     Vector3 transparencySortAxis() const noexcept { return sortAxis_; }
     void setTransparencySortAxis(Vector3 axis) noexcept { sortAxis_ = axis; }
+
+    // Rendering ---------------------------------------------------------
+
+    /// The render target the camera draws into; null (default, or once the
+    /// target is destroyed) means the screen. Its size then stands for the
+    /// screen's in pixelRect and in the conversions.
+    std::shared_ptr<RenderTexture> targetTexture() const;
+    void setTargetTexture(std::shared_ptr<RenderTexture> target) { targetTexture_ = std::move(target); }
+    /// Default SolidColor.
+    CameraClearFlags clearFlags() const noexcept { return clearFlags_; }
+    void setClearFlags(CameraClearFlags flags) noexcept { clearFlags_ = flags; }
+    /// The colour SolidColor fills with (default (0.19, 0.3, 0.47, 0)).
+    Color backgroundColor() const noexcept { return backgroundColor_; }
+    void setBackgroundColor(Color color) noexcept { backgroundColor_ = color; }
+    /// Renders what the camera sees into its target now, whether or not it
+    /// is enabled (engine/Rendering.h says how): its pixel rectangle is
+    /// cleared as clearFlags say, then the sprite renderers on the layers
+    /// it sees are drawn, then the canvases seen through it.
+    void Render();
 
     // Conversions -------------------------------------------------------
 
@@ -132,6 +162,9 @@ private:
     float depth_ = 0.0f;
     TransparencySortMode sortMode_ = TransparencySortMode::Default;
     Vector3 sortAxis_{0.0f, 0.0f, 1.0f};
+    std::shared_ptr<RenderTexture> targetTexture_;
+    CameraClearFlags clearFlags_ = CameraClearFlags::SolidColor;
+    Color backgroundColor_{49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f};
 };
 
 } // namespace Engine

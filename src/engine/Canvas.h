@@ -54,6 +54,10 @@ public:
     void setSortingLayerID(int id) noexcept { sortingLayerID_ = id; }
     int sortingOrder() const noexcept { return sortingOrder_; }
     void setSortingOrder(int order) noexcept { sortingOrder_ = order; }
+    /// Whether its elements are drawn with their corners on whole screen
+    /// pixels (RectTransformUtility::PixelAdjustRect; default false).
+    bool pixelPerfect() const noexcept { return pixelPerfect_; }
+    void setPixelPerfect(bool on) noexcept { pixelPerfect_ = on; }
 
     /// Whether no canvas lies above this one.
     bool isRootCanvas() const;
@@ -79,6 +83,7 @@ private:
     float planeDistance_ = 100.0f;
     int sortingLayerID_ = 0;
     int sortingOrder_ = 0;
+    bool pixelPerfect_ = false;
 };
 
 } // namespace Engine

@@ -95,11 +95,15 @@ void EventSystem::OnEnable() { enabledSystems().add(this); }
 void EventSystem::OnDisable() { enabledSystems().remove(this); }
 
 void EventSystem::RaycastAll(const PointerEventData& pointer, std::vector<RaycastResult>& results) const {
+    detail::RaycastCanvases(pointer, results, nullptr);
+}
+
+void detail::RaycastCanvases(const PointerEventData& pointer, std::vector<RaycastResult>& results, const Canvas* only) {
     results.clear();
     Canvas::ForceUpdateCanvases();
     std::vector<Hit> hits;
     for (Canvas* raw : detail::enabledCanvases().items()) {
-        if (!raw->isActiveAndEnabled() || !raw->isRootCanvas()) continue;
+        if (!raw->isActiveAndEnabled() || !raw->isRootCanvas() || (only && raw != only)) continue;
         auto canvas = std::static_pointer_cast<Canvas>(raw->shared_from_this());
         const auto camera = canvas->renderCamera();
         if (camera && !camera->isActiveAndEnabled()) continue;

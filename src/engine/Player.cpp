@@ -20,6 +20,8 @@
 #include "engine/internal/AppState.h"
 #include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/PlayerPrefsFile.h"
+#include "engine/internal/RenderTargets.h"
 #include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
@@ -64,11 +66,12 @@ void Player::Shutdown() {
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::ClosePlayerPrefs();
+    detail::ResetRenderTargets();
     detail::NetworkRunner::shutdown();
     AssetBundle::UnloadAllAssetBundles(true);
     AudioMixer::Reset();
     InputDevice::Reset();
-    PlayerPrefs::SaveAndForget();
     JavaRegistry::Clear();
     PushPlugin::Reset();
     CrashReportPlugin::Reset();
@@ -109,6 +112,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     std::filesystem::create_directories(config_.dataPath, error);
     if (error)
         Debug::LogError("Can't create the data folder '" + config_.dataPath.string() + "': " + error.message());
+    detail::LoadPlayerPrefs(config_.dataPath);
 
     startedAt_ = lastFrameAt_ = std::chrono::steady_clock::now();
 }
@@ -219,7 +223,7 @@ void Player::Quit() {
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
     // Preferences changed while quitting are kept too.
-    PlayerPrefs::SaveAndForget();
+    PlayerPrefs::Save();
 }
 
 double Player::frameInterval() const {

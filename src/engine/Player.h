@@ -62,10 +62,10 @@ public:
     /// Quits the running player (if it has not quit yet), destroys whatever
     /// is left, aborts the web requests, closes the sockets, unloads every
     /// asset bundle with its objects, stops the audio mix, forgets the input,
-    /// writes and forgets the player preferences, forgets the Java classes
-    /// and the plugin stand-ins' records, restores the built-in layer names
-    /// and ends it. Does nothing when no player runs; throws
-    /// std::logic_error when called during a frame.
+    /// saves the player preferences, forgets the Java classes and the plugin
+    /// stand-ins' records, restores the built-in layer names and ends it.
+    /// Does nothing when no player runs; throws std::logic_error when called
+    /// during a frame.
     static void Shutdown();
     /// The thread that started the (last) player: the main thread. Set by
     /// Start; any thread may read it. A default id before the first Start.

@@ -1,7 +1,9 @@
 #include "engine/RectTransformUtility.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/internal/Affine.h"
 
@@ -51,6 +53,21 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const GameObject& object
     Vector2 local;
     return object.rectTransform() && ScreenPointToLocalPointInRectangle(object, screen, camera, local) &&
            GetRect(object).Contains(local);
+}
+
+Rect RectTransformUtility::PixelAdjustRect(const GameObject& object, const Canvas* canvas) {
+    const Rect r = GetRect(object);
+    if (!canvas || !canvas->rootCanvas()->pixelPerfect()) return r;
+    const auto camera = canvas->renderCamera();
+    const detail::Affine world = detail::worldOf(object);
+    auto snapped = [&](float x, float y, Vector2& local) {
+        const Vector2 screen = WorldToScreenPoint(camera.get(), world.apply({x, y, 0}));
+        return ScreenPointToLocalPointInRectangle(object, {std::round(screen.x), std::round(screen.y)}, camera.get(),
+                                                  local);
+    };
+    Vector2 a, b;
+    if (!snapped(r.xMin(), r.yMin(), a) || !snapped(r.xMax(), r.yMax(), b)) return r;
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
 } // namespace Engine

@@ -13,6 +13,7 @@
 
 namespace Engine {
 
+class Canvas;
 class GameObject;
 
 class RectTransformUtility {
@@ -37,6 +38,11 @@ public:
     /// Whether screen position `screen` falls inside the rectangle (its
     /// minimum edges included, its maximum edges not).
     static bool RectangleContainsScreenPoint(const GameObject& object, Vector2 screen, const Camera* camera);
+    /// The rectangle as `canvas` draws it, in the object's local space: when
+    /// the canvas's root is pixel perfect, with its corners moved to the
+    /// nearest whole screen pixels; otherwise (or for a null canvas, or a
+    /// rectangle seen edge-on) GetRect.
+    static Rect PixelAdjustRect(const GameObject& object, const Canvas* canvas);
 };
 
 } // namespace Engine

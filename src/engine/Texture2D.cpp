@@ -1,10 +1,14 @@
 #include "engine/Texture2D.h"
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
+
+#include "engine/internal/RenderTargets.h"
 
 namespace Engine {
 namespace {
@@ -55,6 +59,7 @@ const char* TextureFormatName(TextureFormat format) {
     case TextureFormat::BGRA32: return "BGRA32";
     case TextureFormat::RGB24: return "RGB24";
     case TextureFormat::Alpha8: return "Alpha8";
+    case TextureFormat::ARGB32: return "ARGB32";
     }
     return "Unknown";
 }
@@ -86,8 +91,10 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     if (!decode(bytes, decoded, error)) return false;
     width_ = decoded.width;
     height_ = decoded.height;
-    format_ = TextureFormat::RGBA32;
+    // Four-channel textures keep their format; the others take RGBA32.
+    if (format_ != TextureFormat::BGRA32 && format_ != TextureFormat::ARGB32) format_ = TextureFormat::RGBA32;
     pixels_ = std::move(decoded.pixels);
+    changed();
     Apply();
     return true;
 }
@@ -124,11 +131,57 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::
     for (int row = 0; row < blockHeight; ++row)
         std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                     pixels_.begin() + static_cast<std::ptrdiff_t>(y + row) * width_ + x);
+    changed();
 }
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
     requireBlock(x, y, 1, 1);
     pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
+    changed();
+}
+
+} // namespace Engine
+
+namespace Engine {
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+    const detail::Surface from = detail::ActiveSurface();
+    const int x = static_cast<int>(std::floor(source.x)), y = static_cast<int>(std::floor(source.y));
+    const int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x > from.width - w || y > from.height - h)
+        throw std::out_of_range("ReadPixels: the block " + source.ToString() + " leaves the " +
+                                sizeText(from.width, from.height) + " " +
+                                (RenderTexture::active() ? "render target" : "screen"));
+    requireBlock(destX, destY, w, h);
+    for (int row = 0; row < h; ++row) {
+        const Color32* src = from.pixels + static_cast<ptrdiff_t>(y + row) * from.width + x;
+        std::copy_n(src, w, pixels_.begin() + static_cast<std::ptrdiff_t>(destY + row) * width_ + destX);
+    }
+    changed();
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    const int channels = format_ == TextureFormat::RGB24 ? 3 : 4;
+    std::vector<uint8_t> image(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels));
+    uint8_t* out = image.data();
+    for (int row = height_ - 1; row >= 0; --row) {  // PNG rows run from the top
+        const Color32* src = pixels_.data() + static_cast<ptrdiff_t>(row) * width_;
+        for (int x = 0; x < width_; ++x) {
+            *out++ = src[x].r;
+            *out++ = src[x].g;
+            *out++ = src[x].b;
+            if (channels == 4) *out++ = src[x].a;
+        }
+    }
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<const uint8_t*>(data);
+        static_cast<std::vector<uint8_t>*>(context)->insert(static_cast<std::vector<uint8_t>*>(context)->end(), bytes,
+                                                            bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, width_, height_, channels, image.data(), width_ * channels))
+        throw std::runtime_error("EncodeToPNG: the PNG encoder failed for '" + name() + "'");
+    return png;
 }
 
 } // namespace Engine

@@ -5,7 +5,9 @@
 // graphics device would store them), row by row from the bottom row up, so
 // that (0, 0) is the bottom-left pixel as sprite rectangles count it.
 // Changes made with SetPixels32 are kept at once; Apply marks them as
-// uploaded (updateCount() counts the uploads).
+// uploaded (updateCount() counts the uploads). ReadPixels copies from the
+// active render target (engine/RenderTexture.h), EncodeToPNG gives the
+// pixels as a PNG file.
 
 #include <cstdint>
 #include <memory>
@@ -15,10 +17,22 @@
 
 #include "engine/Asset.h"
 #include "engine/Color.h"
+#include "engine/Rect.h"
 
 namespace Engine {
 
-enum class TextureFormat { RGBA32, BGRA32, RGB24, Alpha8 };
+namespace detail {
+struct AlphaRuns;
+struct TextureAccess;
+}
+
+enum class TextureFormat { RGBA32, BGRA32, RGB24, Alpha8, ARGB32 };
+
+/// How a drawn texture is sampled between its texels.
+enum class FilterMode {
+    Point,    ///< the texel a point lies in
+    Bilinear  ///< the four nearest texels, weighed by distance
+};
 
 /// The name of a format, e.g. "RGBA32".
 const char* TextureFormatName(TextureFormat format);
@@ -57,19 +71,38 @@ public:
     int updateCount() const noexcept { return updateCount_; }
 
     /// Replaces size and pixels with a decoded PNG or JPEG; false (texture
-    /// unchanged) when the bytes are not such an image.
+    /// unchanged) when the bytes are not such an image. BGRA32 and ARGB32
+    /// textures keep their format, the others become RGBA32.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+    /// Copies the block `source` (whole pixels, from the bottom-left corner)
+    /// of the active render target, or of the screen when none is active,
+    /// into this texture with its bottom-left corner at (destX, destY).
+    /// Throws std::out_of_range when the block leaves either of them.
+    void ReadPixels(const Rect& source, int destX, int destY);
+    /// The pixels as a PNG file, top row first as PNG keeps them: RGB for
+    /// RGB24 textures, RGBA otherwise.
+    std::vector<uint8_t> EncodeToPNG() const;
+
+    /// Sampling when drawn (default Bilinear).
+    FilterMode filterMode() const noexcept { return filterMode_; }
+    void setFilterMode(FilterMode mode) noexcept { filterMode_ = mode; }
+
 private:
+    friend struct detail::TextureAccess;
     Texture2D(std::string name, int width, int height, TextureFormat format, bool mipChain);
     void requireBlock(int x, int y, int w, int h) const;
+    // Every change of the pixels forgets what the rasteriser learnt of them.
+    void changed() noexcept { alphaRuns_.reset(); }
 
     int width_;
     int height_;
     TextureFormat format_;
     bool mipChain_;
     int updateCount_ = 0;
+    FilterMode filterMode_ = FilterMode::Bilinear;
     std::vector<Color32> pixels_;
+    mutable std::shared_ptr<const detail::AlphaRuns> alphaRuns_;  // made when first drawn
 };
 
 } // namespace Engine

@@ -17,6 +17,8 @@ vesk_sources(
   EventSystem.cpp
   GameObject.cpp
   Graphic.cpp
+  GraphicRaycaster.cpp
+  Graphics.cpp
   Input.cpp
   InputScript.cpp
   Instantiate.cpp
@@ -30,6 +32,8 @@ vesk_sources(
   Player.cpp
   PlayerPrefs.cpp
   RectTransformUtility.cpp
+  RenderTexture.cpp
+  Rendering.cpp
   Routine.cpp
   SceneManager.cpp
   ServicePlugins.cpp
@@ -41,7 +45,11 @@ vesk_sources(
   TypeName.cpp
   WWWForm.cpp
   WebRequest.cpp
+  internal/AtomicFile.cpp
   internal/CurlTransfer.cpp
   internal/LocalRead.cpp
+  internal/Raster.cpp
+  internal/TextRaster.cpp
+  internal/UIPass.cpp
   internal/ZipReader.cpp
 )

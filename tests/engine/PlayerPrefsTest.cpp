@@ -1,10 +1,14 @@
+// Player preferences: typed values, the file they live in, and what
+// happens when it cannot be read or written.
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "common/EngineFixture.h"
-#include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 
 namespace EngineTests {
@@ -16,57 +20,103 @@ using Engine::PlayerPrefs;
 
 class PlayerPrefsTest : public EngineFixture {
 protected:
-    std::filesystem::path prefsFile() const { return Engine::Application::dataPath() / "player_prefs.json"; }
+    std::filesystem::path file() const { return dataPath() / PlayerPrefs::kFileName; }
 
-    // Ends the player and starts a new one on the same data folder, as a second run of the game does.
-    void Restart() {
-        const auto data = Engine::Application::dataPath();
+    // Ends the player and starts a new one on the same folders, as a second run of the game would.
+    void restart() {
         Engine::Player::Shutdown();
         Engine::PlayerConfig config;
         config.echoLogToConsole = false;
-        config.dataPath = data;
-        config.packagePath = data.parent_path() / "package";
+        config.packagePath = packagePath();
+        config.dataPath = dataPath();
         Engine::Player::Start(config);
+    }
+
+    std::string fileText() const {
+        std::ifstream in(file());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 };
 
-TEST_F(PlayerPrefsTest, ValuesReadBackByTheirKindWithFallbacksForOthers) {
-    PlayerPrefs::SetString("LAST_LOGIN_PLAYER_ID", "p-1");
-    PlayerPrefs::SetInt("volume", 7);
-    PlayerPrefs::SetFloat("speed", 1.5f);
-    EXPECT_EQ(PlayerPrefs::GetString("LAST_LOGIN_PLAYER_ID"), "p-1");
-    EXPECT_EQ(PlayerPrefs::GetInt("volume"), 7);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("speed"), 1.5f);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 7.0f);
-    EXPECT_EQ(PlayerPrefs::GetString("volume", "none"), "none");
-    EXPECT_EQ(PlayerPrefs::GetInt("LAST_LOGIN_PLAYER_ID", -1), -1);
-    EXPECT_EQ(PlayerPrefs::GetString("absent"), "");
-    EXPECT_TRUE(PlayerPrefs::HasKey("speed"));
-    PlayerPrefs::DeleteKey("speed");
-    EXPECT_FALSE(PlayerPrefs::HasKey("speed"));
-}
+TEST_F(PlayerPrefsTest, EachKeyHoldsOneTypedValue) {
+    PlayerPrefs::SetInt("score", 42);
+    PlayerPrefs::SetFloat("volume", 0.25f);
+    PlayerPrefs::SetString("name", "Zoë");
+    EXPECT_EQ(PlayerPrefs::GetInt("score"), 42);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Zoë");
 
-TEST_F(PlayerPrefsTest, ValuesSurviveTheNextRunThroughTheQuitsWrite) {
-    PlayerPrefs::SetString("SDKInitMsg", "hello");
-    PlayerPrefs::SetInt("runs", 1);
-    Restart();
-    EXPECT_EQ(PlayerPrefs::GetString("SDKInitMsg"), "hello");
-    EXPECT_EQ(PlayerPrefs::GetInt("runs"), 1);
-}
+    EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), -1) << "another type reads as the default";
+    EXPECT_EQ(PlayerPrefs::GetString("score", "none"), "none");
+    EXPECT_EQ(PlayerPrefs::GetFloat("missing", 1.5f), 1.5f);
 
-TEST_F(PlayerPrefsTest, DeleteAllIsKeptTooAndSaveWritesAtOnce) {
-    PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Save();
-    EXPECT_TRUE(std::filesystem::exists(prefsFile()));
+    PlayerPrefs::SetString("score", "high");
+    EXPECT_EQ(PlayerPrefs::GetInt("score", 7), 7) << "a new value of another type replaces the old";
+    EXPECT_EQ(PlayerPrefs::GetString("score"), "high");
+
+    PlayerPrefs::DeleteKey("score");
+    EXPECT_FALSE(PlayerPrefs::HasKey("score"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("name"));
     PlayerPrefs::DeleteAll();
-    Restart();
-    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+    EXPECT_THROW(PlayerPrefs::SetInt("\xff", 1), std::invalid_argument);
+    EXPECT_THROW(PlayerPrefs::SetString("k", "\xc3"), std::invalid_argument);
 }
 
-TEST_F(PlayerPrefsTest, DamagedFileStartsEmptyWithAWarning) {
-    std::ofstream(prefsFile()) << "{not json";
-    EXPECT_EQ(PlayerPrefs::GetString("x", "fallback"), "fallback");
-    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Warning, "is not a preferences file; starting empty"));
+TEST_F(PlayerPrefsTest, SavedValuesAreReadByTheNextRun) {
+    PlayerPrefs::SetInt("level", -3);
+    PlayerPrefs::SetFloat("tiny", 1e-30f);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("inf", -std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetString("empty", "");
+    EXPECT_FALSE(std::filesystem::exists(file())) << "nothing is written before a save";
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(std::filesystem::exists(file()));
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".tmp"));
+
+    restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), -3);
+    EXPECT_EQ(PlayerPrefs::GetFloat("tiny"), 1e-30f);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetFloat("inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+}
+
+TEST_F(PlayerPrefsTest, UnsavedChangesAreSavedWhenThePlayerShutsDown) {
+    PlayerPrefs::SetInt("coins", 9);
+    restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 9);
+}
+
+TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsReportedAndKeptUntilTheNextSave) {
+    for (const char* text : {"{not json", "[1, 2]", R"({"ints": {"a": "text"}})", R"({"ints": {"a": 99999999999}})"}) {
+        SCOPED_TRACE(text);
+        Engine::Player::Shutdown();
+        { std::ofstream(file()) << text; }
+        restart();
+        EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs: cannot read"));
+        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        EXPECT_EQ(fileText(), text);
+        engineLog().Clear();
+    }
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+    EXPECT_FALSE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs"));
+}
+
+TEST_F(PlayerPrefsTest, AFailedSaveKeepsTheChangesUnsaved) {
+    std::filesystem::create_directories(file());  // a folder where the file should go
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs::Save: cannot replace"));
+    std::filesystem::remove(file());
+    EXPECT_TRUE(PlayerPrefs::Save()) << "still unsaved, so the next save writes";
+    restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
 }
 
 } // namespace

@@ -27,4 +27,9 @@ vesk_tests(
   AssetBundleTest.cpp
   AudioMixerTest.cpp
   InstantiateTest.cpp
+  PlayerPrefsTest.cpp
+  CameraRenderTest.cpp
+  RenderTargetTest.cpp
+  RenderingTest.cpp
+  TextRenderTest.cpp
 )

@@ -43,6 +43,12 @@ TEST(PlayerOptions, NoArgumentsRun180FramesOnTheRealClock) {
     EXPECT_FALSE(p.options.logGestures);
     EXPECT_TRUE(p.options.inputFile.empty());
     EXPECT_TRUE(p.options.recordFile.empty());
+    EXPECT_TRUE(p.options.screenshot.empty());
+    EXPECT_EQ(p.options.screenshotAt, 0);
+    EXPECT_FALSE(p.options.demo);
+    EXPECT_TRUE(p.options.font.empty());
+    EXPECT_EQ(p.options.config.screenWidth, 1080);
+    EXPECT_EQ(p.options.config.screenHeight, 1920);
     EXPECT_EQ(p.out + p.err, "");
 }
 
@@ -86,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
     const Parsed p = parse({"--frames", "010", "--platform", "ios", "--package", "pkg", "--data", "d", "--develop",
-                            "--manual-clock", "0.25", "--audio-out", "mix.wav"});
+                            "--manual-clock", "0.25", "--audio-out", "mix.wav", "--size", "320x0480",
+                            "--screenshot", "shot.png", "--at", "010", "--demo", "--font", "f.ttf"});
     ASSERT_FALSE(p.exit.has_value()) << p.err;
     EXPECT_EQ(p.options.frames, 10);  // decimal, never octal
     EXPECT_EQ(p.options.config.platform, Engine::Platform::IOS);
@@ -96,6 +103,24 @@ TEST(PlayerOptions, EveryOptionReachesTheConfiguration) {
     EXPECT_EQ(p.options.config.clock, Engine::ClockMode::Manual);
     EXPECT_FLOAT_EQ(p.options.manualDelta, 0.25f);
     EXPECT_EQ(p.options.audioOut, "mix.wav");
+    EXPECT_EQ(p.options.config.screenWidth, 320);
+    EXPECT_EQ(p.options.config.screenHeight, 480);
+    EXPECT_EQ(p.options.screenshot, "shot.png");
+    EXPECT_EQ(p.options.screenshotAt, 10);
+    EXPECT_TRUE(p.options.demo);
+    EXPECT_EQ(p.options.font, "f.ttf");
+}
+
+TEST(PlayerOptions, AScreenshotFrameIsCheckedAgainstAGivenFrameCountOnly) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--screenshot", "a.png", "--at", "500"},
+          std::vector<std::string>{"--screenshot", "a.png", "--at", "500", "--frames", "0"},
+          std::vector<std::string>{"--screenshot", "a.png", "--at", "7", "--frames", "7"},
+          std::vector<std::string>{"--size", "1x16384", "--screenshot", "a.png"}}) {
+        SCOPED_TRACE(args.size());
+        const Parsed p = parse(args);
+        EXPECT_FALSE(p.exit.has_value()) << p.err;
+    }
 }
 
 TEST(PlayerOptions, PlatformsAndRepeatedOptionsTheLastWins) {
@@ -169,6 +194,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{"UnknownOption", {"--frames", "2", "--fps", "30"},
                  "vesk-player: unknown or incomplete option '--fps'\n" + usage},
         BadUsage{"StrayArgument", {"fast"}, "vesk-player: unknown or incomplete option 'fast'\n" + usage},
+        BadUsage{"SizeWithoutX", {"--size", "320"},
+                 "vesk-player: --size needs WIDTHxHEIGHT in pixels, each 1..16384, not '320'\n"},
+        BadUsage{"SizeZero", {"--size", "0x480"},
+                 "vesk-player: --size needs WIDTHxHEIGHT in pixels, each 1..16384, not '0x480'\n"},
+        BadUsage{"SizeTooLarge", {"--size", "320x16385"},
+                 "vesk-player: --size needs WIDTHxHEIGHT in pixels, each 1..16384, not '320x16385'\n"},
+        BadUsage{"SizeSigned", {"--size", "+320x480"},
+                 "vesk-player: --size needs WIDTHxHEIGHT in pixels, each 1..16384, not '+320x480'\n"},
+        BadUsage{"ScreenshotEmpty", {"--screenshot", ""}, "vesk-player: --screenshot needs a file name\n"},
+        BadUsage{"AtZero", {"--screenshot", "a.png", "--at", "0"},
+                 "vesk-player: --at needs a frame number of 1 or more, not '0'\n"},
+        BadUsage{"AtNotANumber", {"--screenshot", "a.png", "--at", "last"},
+                 "vesk-player: --at needs a frame number of 1 or more, not 'last'\n"},
+        BadUsage{"AtWithoutScreenshot", {"--at", "3"},
+                 "vesk-player: --at names the frame of --screenshot FILE.png, which is missing\n"},
+        BadUsage{"AtBeyondTheFrames", {"--screenshot", "a.png", "--at", "11", "--frames", "10"},
+                 "vesk-player: --at 11 lies beyond the run's 10 frames (--frames)\n"},
         BadUsage{"ValueMissing", {"--develop", "--frames"},
                  "vesk-player: unknown or incomplete option '--frames'\n" + usage}));
 

@@ -12,12 +12,14 @@
 namespace Tech::Vesk::Bootstrap {
 namespace {
 
+// Filled with emplace_back: GCC 12 at -O3 reads push_back of a literal as an
+// out-of-bounds copy (-Warray-bounds).
 std::vector<std::string> journal;
 
 class First : public Singleton<First> {
 protected:
-    void OnInit() override { journal.push_back("First.OnInit"); }
-    void OnDestroy() override { journal.push_back("First.OnDestroy"); }
+    void OnInit() override { journal.emplace_back("First.OnInit"); }
+    void OnDestroy() override { journal.emplace_back("First.OnDestroy"); }
 };
 
 class Late : public Singleton<Late> {};
@@ -30,11 +32,11 @@ public:
 
 protected:
     void OnInit() override {
-        journal.push_back("Second.OnInit");
+        journal.emplace_back("Second.OnInit");
         seenInInit = Instance();
     }
     void OnDestroy() override {
-        journal.push_back("Second.OnDestroy");
+        journal.emplace_back("Second.OnDestroy");
         const auto first = First::Instance();
         firstAliveInDestroy = first && !first->IsDestroyed();
         lateSeenInDestroy = Late::Instance();

@@ -18,10 +18,10 @@ function(vesk_code_module target)
 endfunction()
 
 # Whole archives, so a module finds every framework function, not only those
-# the program itself happens to call; vesk_options exports the symbols. The
-# archives come whole before the program's objects; where the usual link
-# line names them again, everything they define is there already, so
-# nothing is taken twice.
+# the program itself happens to call; the libraries' own link options export
+# the symbols (-rdynamic, src/CMakeLists.txt). The archives come whole before
+# the program's objects; where the usual link line names them again,
+# everything they define is there already, so nothing is taken twice.
 set(VESK_HOST_LIBRARIES vesk_main vesk_client vesk_lite vesk_engine)
 function(vesk_host_program target)
   set(whole "LINKER:--whole-archive")

@@ -1,5 +1,8 @@
 #include "engine/ComponentRegistry.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <map>
 #include <typeindex>
 #include <unordered_map>
@@ -148,6 +151,8 @@ namespace detail {
 
 std::string typeNameOf(const std::type_info& type) { return TypeName(type); }
 
+namespace {
+
 bool readFloats(const nlohmann::json& value, float* out, size_t count, std::string& error) {
     if (!value.is_array() || value.size() != count) {
         error = "expected an array of " + std::to_string(count) + " numbers";
@@ -159,6 +164,68 @@ bool readFloats(const nlohmann::json& value, float* out, size_t count, std::stri
             return false;
         }
         out[i] = value[i].get<float>();
+    }
+    return true;
+}
+
+} // namespace
+
+bool readPlain(const nlohmann::json& value, bool& out, std::string& error) {
+    if (!value.is_boolean()) return error = "expected true or false", false;
+    out = value.get<bool>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, int& out, std::string& error) {
+    if (!value.is_number_integer()) return error = "expected a whole number", false;
+    const auto n = value.get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) return error = "number out of range", false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, float& out, std::string& error) {
+    if (!value.is_number()) return error = "expected a number", false;
+    out = value.get<float>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, std::string& out, std::string& error) {
+    if (!value.is_string()) return error = "expected a text", false;
+    out = value.get<std::string>();
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Vector2& out, std::string& error) {
+    float f[2];
+    if (!readFloats(value, f, 2, error)) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Vector3& out, std::string& error) {
+    float f[3];
+    if (!readFloats(value, f, 3, error)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool readPlain(const nlohmann::json& value, Color& out, std::string& error) {
+    float f[4];
+    if (!readFloats(value, f, 4, error)) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool readAsset(const nlohmann::json& value, const AssetType* type, bool (*isA)(const Object&),
+               const AssetLookup& assets, std::shared_ptr<Object>& out, std::string& error) {
+    if (value.is_null()) return out = nullptr, true;
+    const auto name = value.is_object() ? value.find("asset") : value.end();
+    if (name == value.end() || !name->is_string()) return error = "expected {\"asset\": \"name\"} or null", false;
+    out = assets ? assets(name->get_ref<const std::string&>(), type) : nullptr;
+    if (!out || !isA(*out)) {
+        out = nullptr;
+        return error = "no " + type->name() + " named '" + name->get<std::string>() + "'", false;
     }
     return true;
 }

@@ -16,10 +16,9 @@
 // as JSON: true, 3, 0.5, "text", [x, y], [x, y, z], [r, g, b, a] and
 // {"asset": "name"} (null for none).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <any>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -122,49 +121,39 @@ private:
 template <class V> struct IsObjectPtr : std::false_type {};
 template <class T> struct IsObjectPtr<std::shared_ptr<T>> : std::is_base_of<Object, T> {};
 
-bool readFloats(const nlohmann::json& value, float* out, size_t count, std::string& error);
+template <class V>
+inline constexpr bool IsPlainField = std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                                     std::is_same_v<V, std::string> || std::is_same_v<V, Vector2> ||
+                                     std::is_same_v<V, Vector3> || std::is_same_v<V, Color>;
 
-/// JSON to field value, one overload set per supported type.
+// The readers of each field type live in ComponentRegistry.cpp, so that only
+// the code that reads templates compiles nlohmann::json.
+bool readPlain(const nlohmann::json& value, bool& out, std::string& error);
+bool readPlain(const nlohmann::json& value, int& out, std::string& error);
+bool readPlain(const nlohmann::json& value, float& out, std::string& error);
+bool readPlain(const nlohmann::json& value, std::string& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Vector2& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Vector3& out, std::string& error);
+bool readPlain(const nlohmann::json& value, Color& out, std::string& error);
+/// An asset reference, {"asset": "name"} or null: `out` is the object of
+/// `type` that `assets` finds (`isA` tells the C++ type), null for null.
+bool readAsset(const nlohmann::json& value, const AssetType* type, bool (*isA)(const Object&),
+               const AssetLookup& assets, std::shared_ptr<Object>& out, std::string& error);
+
+/// JSON to field value.
 template <class V>
 bool readValue(const nlohmann::json& value, V& out, const AssetLookup& assets, std::string& error) {
-    if constexpr (std::is_same_v<V, bool>) {
-        if (!value.is_boolean()) return error = "expected true or false", false;
-        out = value.get<bool>();
-    } else if constexpr (std::is_same_v<V, int>) {
-        if (!value.is_number_integer()) return error = "expected a whole number", false;
-        const auto n = value.get<long long>();
-        if (n < INT32_MIN || n > INT32_MAX) return error = "number out of range", false;
-        out = static_cast<int>(n);
-    } else if constexpr (std::is_same_v<V, float>) {
-        if (!value.is_number()) return error = "expected a number", false;
-        out = value.get<float>();
-    } else if constexpr (std::is_same_v<V, std::string>) {
-        if (!value.is_string()) return error = "expected a text", false;
-        out = value.get<std::string>();
-    } else if constexpr (std::is_same_v<V, Vector2>) {
-        float f[2];
-        if (!readFloats(value, f, 2, error)) return false;
-        out = {f[0], f[1]};
-    } else if constexpr (std::is_same_v<V, Vector3>) {
-        float f[3];
-        if (!readFloats(value, f, 3, error)) return false;
-        out = {f[0], f[1], f[2]};
-    } else if constexpr (std::is_same_v<V, Color>) {
-        float f[4];
-        if (!readFloats(value, f, 4, error)) return false;
-        out = {f[0], f[1], f[2], f[3]};
-    } else if constexpr (IsObjectPtr<V>::value) {
+    if constexpr (IsObjectPtr<V>::value) {
         using A = typename V::element_type;
-        if (value.is_null()) return out = nullptr, true;
-        const auto name = value.is_object() ? value.find("asset") : value.end();
-        if (name == value.end() || !name->is_string()) return error = "expected {\"asset\": \"name\"} or null", false;
-        auto found = assets ? assets(name->get_ref<const std::string&>(), AssetType::Of<A>()) : nullptr;
-        out = std::dynamic_pointer_cast<A>(found);
-        if (!out) return error = "no " + AssetType::Of<A>()->name() + " named '" + name->get<std::string>() + "'", false;
+        std::shared_ptr<Object> found;
+        constexpr auto isA = [](const Object& object) { return dynamic_cast<const A*>(&object) != nullptr; };
+        if (!readAsset(value, AssetType::Of<A>(), isA, assets, found, error)) return false;
+        out = std::dynamic_pointer_cast<A>(std::move(found));
+        return true;
     } else {
-        static_assert(sizeof(V) == 0, "unsupported component field type");
+        static_assert(IsPlainField<V>, "unsupported component field type");
+        return readPlain(value, out, error);
     }
-    return true;
 }
 
 template <class T, class G, class S>

@@ -24,7 +24,6 @@ vesk_sources(
   Instantiate.cpp
   Java.cpp
   Layers.cpp
-  LogCapture.cpp
   Network.cpp
   Object.cpp
   PackageFile.cpp

@@ -109,7 +109,7 @@ TEST_F(ManifestCommand, BuildListsTheEntriesOfZipFilesAndBundles) {
     EXPECT_EQ(manifest[2]["files"], json::parse(R"(["icon.png"])"));
     EXPECT_EQ(manifest[2]["id"], Utils::DataUtils::Sha256(at("res/ui.bundle")));
 
-    put("res/broken.zip", std::string("PK\x03\x04 and nothing of a zip", 30));
+    put("res/broken.zip", std::string("PK\x03\x04") + " and nothing of a zip");
     const Result broken = run({"build", "res"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err.rfind("vesk manifest: cannot read 'broken.zip': Cannot open zip file : ", 0), 0u) << broken.err;

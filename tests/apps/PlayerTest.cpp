@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -26,8 +27,9 @@ struct PlayerResult {
 class PlayerRun : public Testing::IOTestDir {
 protected:
     PlayerResult Player(const std::string& args) {
-        const std::string command = std::string("'") + VESK_PLAYER + "' --data '" + at("data") + "' --package '" +
-                                    at("package") + "' " + args + " 2>&1";
+        // fmt::format, not a chain of +: GCC 12 at -O3 sees an out-of-bounds copy in the chain.
+        const std::string command =
+            fmt::format("'{}' --data '{}' --package '{}' {} 2>&1", VESK_PLAYER, at("data"), at("package"), args);
         PlayerResult run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return run;

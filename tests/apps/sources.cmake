@@ -11,3 +11,4 @@ vesk_tests(
   SaveCommandTest.cpp
   ServeCommandTest.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/player/sources.cmake)

@@ -29,7 +29,7 @@ void EngineFixture::SetUp() {
     config.dataPath = dataPath();
     ConfigurePlayer(config);
 
-    log_ = std::make_unique<Engine::LogCapture>();
+    log_ = std::make_unique<EngineLogCapture>();
     player_ = &Engine::Player::Start(config);
 }
 

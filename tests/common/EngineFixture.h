@@ -1,14 +1,15 @@
 #pragma once
-// GoogleTest fixture for tests that need the engine: a player on the manual
-// clock with its console echo off, the engine log captured, and a fresh
-// package and data folder per test. Engine-only: no framework headers.
+// GoogleTest fixture for tests that need the engine, the engine's own tests
+// among them: a player on the manual clock with its console echo off, the
+// engine log captured, and a fresh package and data folder per test.
+// Engine-only: no framework headers.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 #include "engine/Player.h"
 
 namespace Tech::Vesk::Testing {
@@ -31,7 +32,7 @@ protected:
     void StepFrames(int frames, float dt = 1.0f / 60.0f);
 
     /// Every engine log line since SetUp (until TearDown ends).
-    Engine::LogCapture& engineLog() { return *log_; }
+    EngineLogCapture& engineLog() { return *log_; }
     Engine::Player& player() { return *player_; }
     /// The test's own folder: "package" and "data" below it exist at SetUp
     /// and the whole folder is removed at TearDown.
@@ -42,7 +43,7 @@ protected:
 private:
     Engine::Platform platform_;
     std::filesystem::path folder_;
-    std::unique_ptr<Engine::LogCapture> log_;
+    std::unique_ptr<EngineLogCapture> log_;
     Engine::Player* player_ = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "common/LogCapture.h"
 
-#include <algorithm>
-
 #include "lite/core/Exception.h"
 #include "lite/log/ILogAppender.h"
 #include "lite/log/Log.h"
@@ -11,11 +9,9 @@ namespace Tech::Vesk::Testing {
 
 using Logger::VeskLogType;
 
-// Shared with the facade, so that a record logged after the capture is gone
-// (from a thread still running) lands in a buffer that nobody reads.
 struct LogCapture::Sink : Logger::ILogAppender {
-    mutable std::mutex lock;
-    std::vector<CapturedRecord> records;
+    explicit Sink(std::shared_ptr<Store> into) : store(std::move(into)) {}
+    std::shared_ptr<Store> store;
 
     void Record(VeskLogType type, std::string_view msg, const std::exception_ptr& ex) override {
         CapturedRecord r;
@@ -24,14 +20,7 @@ struct LogCapture::Sink : Logger::ILogAppender {
         r.exceptionMessage = ExceptionMessage(ex);
         r.exception = ex;
         Logger::LoggerUtils::AppendLocation(r.location);
-        std::lock_guard guard(lock);
-        records.push_back(std::move(r));
-    }
-
-    template <class P>
-    int count(P&& pred) const {
-        std::lock_guard guard(lock);
-        return static_cast<int>(std::count_if(records.begin(), records.end(), pred));
+        store->Add(std::move(r));
     }
 };
 
@@ -45,55 +34,12 @@ std::string CapturedRecord::Formatted() const {
     return text;
 }
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Logger::Log::SetAppender(sink_); }
-
-LogCapture::~LogCapture() = default;
-
-std::vector<CapturedRecord> LogCapture::records() const {
-    std::lock_guard guard(sink_->lock);
-    return sink_->records;
-}
-
-std::vector<std::string> LogCapture::messages() const {
-    std::vector<std::string> out;
-    for (const auto& r : records()) out.push_back(r.message);
-    return out;
-}
-
-std::vector<std::string> LogCapture::messages(VeskLogType type) const {
-    std::vector<std::string> out;
-    for (const auto& r : records())
-        if (r.type == type) out.push_back(r.message);
-    return out;
-}
+LogCapture::LogCapture() { Logger::Log::SetAppender(std::make_shared<Sink>(store_)); }
 
 std::vector<std::string> LogCapture::formatted() const {
     std::vector<std::string> out;
     for (const auto& r : records()) out.push_back(r.Formatted());
     return out;
-}
-
-bool LogCapture::Contains(VeskLogType type, std::string_view text) const { return Count(type, text) > 0; }
-
-bool LogCapture::ContainsPart(VeskLogType type, std::string_view part) const {
-    return sink_->count([&](const CapturedRecord& r) {
-        return r.type == type && r.message.find(part) != std::string::npos;
-    }) > 0;
-}
-
-int LogCapture::Count() const { return sink_->count([](const CapturedRecord&) { return true; }); }
-
-int LogCapture::Count(VeskLogType type) const {
-    return sink_->count([&](const CapturedRecord& r) { return r.type == type; });
-}
-
-int LogCapture::Count(VeskLogType type, std::string_view text) const {
-    return sink_->count([&](const CapturedRecord& r) { return r.type == type && r.message == text; });
-}
-
-void LogCapture::Clear() {
-    std::lock_guard guard(sink_->lock);
-    sink_->records.clear();
 }
 
 } // namespace Tech::Vesk::Testing

@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/Application.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 // Sets an environment variable for a scope, and puts the old value back.
 class ScopedEnv {
@@ -30,16 +32,16 @@ private:
     std::optional<std::string> old_;
 };
 
-class OpenUrlTest : public PlayerFixture {
+class OpenUrlTest : public EngineFixture {
 protected:
-    void Configure(Engine::PlayerConfig& config) override { config.urlOpening = opening; }
+    void ConfigurePlayer(Engine::PlayerConfig& config) override { config.urlOpening = opening; }
     Engine::UrlOpening opening = Engine::UrlOpening::LogOnly;
 };
 
 TEST_F(OpenUrlTest, UrlIsLoggedAndNotOpenedWhenOnlyLogging) {
     Engine::Application::OpenURL("market://details?id=tech.vesk.game");
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Info,
-                                     "Application.OpenURL market://details?id=tech.vesk.game (only logged in this player)"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Info,
+                                         "Application.OpenURL market://details?id=tech.vesk.game (only logged in this player)"));
 }
 
 class OpenUrlOnSystemTest : public OpenUrlTest {
@@ -50,22 +52,22 @@ protected:
 TEST_F(OpenUrlOnSystemTest, HeadlessMachineOnlyLogsTheUrl) {
     ScopedEnv x11("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
     Engine::Application::OpenURL("https://example.org/store?app=1");
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Info,
-                                     "Application.OpenURL https://example.org/store?app=1 (no desktop session to open it in)"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Info,
+                                         "Application.OpenURL https://example.org/store?app=1 (no desktop session to open it in)"));
 }
 
 TEST_F(OpenUrlTest, TextsThatAreNotAbsoluteUrlsAreRefused) {
     for (const char* bad : {"", "-n", "no-scheme", "1http://x", "https://a b", "https://a\nb", "ht tp://x", ":x"}) {
         engineLog().Clear();
         Engine::Application::OpenURL(bad);
-        EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                         "Application.OpenURL refused a text that is not an absolute URL"))
+        EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                             "Application.OpenURL refused a text that is not an absolute URL"))
             << bad;
-        EXPECT_FALSE(engineLog().Contains(Engine::LogSeverity::Info, "Application.OpenURL")) << bad;
+        EXPECT_FALSE(engineLog().ContainsPart(Engine::LogSeverity::Info, "Application.OpenURL")) << bad;
     }
 }
 
-class EventSystemLookupTest : public PlayerFixture {};
+class EventSystemLookupTest : public EngineFixture {};
 
 TEST_F(EventSystemLookupTest, ADisabledSystemIsNotCurrent) {
     EXPECT_EQ(Engine::EventSystem::current(), nullptr);

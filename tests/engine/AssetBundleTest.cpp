@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/EngineFixture.h"
 #include "common/RawZip.h"
 #include "common/TestMedia.h"
 #include "engine/AudioClip.h"
@@ -15,10 +16,11 @@
 #include "engine/Material.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TextAsset.h"
-#include "PlayerFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Tech::Vesk::Testing::Asset;
 using Tech::Vesk::Testing::BuildBundle;
@@ -55,7 +57,7 @@ std::vector<uint8_t> uiBundle() {
                               Asset("tint", "Material", TextBytes(R"({"shader": "UI/Tint", "color": [0, 1, 0, 1], "mainTexture": {"asset": "icon"}})"))});
 }
 
-class AssetBundleTest : public PlayerFixture {};
+class AssetBundleTest : public EngineFixture {};
 
 // A component whose setter fails, as game code may.
 class Fragile : public Engine::Component {
@@ -88,9 +90,9 @@ TEST_F(AssetBundleTest, AFieldWhoseSetterThrowsIsLoggedAndTheTemplateLoads) {
     ASSERT_EQ(fragiles.size(), 2u);
     EXPECT_EQ(fragiles[0]->level(), 0);
     EXPECT_EQ(fragiles[1]->level(), 2);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't set field 'level' of AssetBundleTest.Fragile on 'Gem' in the template 'Gem': "
-                                     "its setter threw std::invalid_argument: negative level"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't set field 'level' of AssetBundleTest.Fragile on 'Gem' in the template 'Gem': "
+                                         "its setter threw std::invalid_argument: negative level"));
 }
 
 TEST_F(AssetBundleTest, LoadsAssetsByNameAndTypeAndKeepsThem) {
@@ -137,10 +139,10 @@ TEST_F(AssetBundleTest, TemplatesStayOutOfTheSceneUntilInstantiated) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isTemplate());
     EXPECT_EQ(Engine::GameObject::Find("Panel"), nullptr);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't add component 'NoSuchComponent' to 'Panel': no component type is registered under that name"));
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't set field 'bogus' of AudioSource on 'Voice' in the template 'Panel': no such field"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't add component 'NoSuchComponent' to 'Panel': no component type is registered under that name"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't set field 'bogus' of AudioSource on 'Voice' in the template 'Panel': no such field"));
 
     auto copy = Engine::Instantiate(panel);
     ASSERT_NE(copy, nullptr);
@@ -200,9 +202,9 @@ TEST_F(AssetBundleTest, ABundleOfTheSameNameLoadsOnce) {
     auto first = Engine::AssetBundle::LoadFromMemory(uiBundle());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Engine::AssetBundle::LoadFromMemory(uiBundle()), nullptr);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't load an asset bundle from " + std::to_string(uiBundle().size()) +
-                                         " bytes: a bundle named 'ui' is already loaded (unload it first)"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't load an asset bundle from " + std::to_string(uiBundle().size()) +
+                                             " bytes: a bundle named 'ui' is already loaded (unload it first)"));
 }
 
 TEST_F(AssetBundleTest, StreamedSceneBundlesHoldNoLoadableAssets) {
@@ -211,8 +213,8 @@ TEST_F(AssetBundleTest, StreamedSceneBundlesHoldNoLoadableAssets) {
     ASSERT_NE(bundle, nullptr);
     EXPECT_TRUE(bundle->isStreamedSceneAssetBundle());
     EXPECT_EQ(bundle->LoadAsset("Level1"), nullptr);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't load the asset 'Level1' from the asset bundle 'levels': it is a bundle of scenes"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't load the asset 'Level1' from the asset bundle 'levels': it is a bundle of scenes"));
 }
 
 struct Refusal {
@@ -221,13 +223,13 @@ struct Refusal {
     const char* reason;  // the end of the error line
 };
 
-class AssetBundleRefusalTest : public PlayerFixture, public ::testing::WithParamInterface<Refusal> {};
+class AssetBundleRefusalTest : public EngineFixture, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(AssetBundleRefusalTest, IsRefusedWithAClearError) {
     const Refusal& r = GetParam();
     EXPECT_EQ(Engine::AssetBundle::LoadFromMemory(r.bytes), nullptr);
-    ASSERT_FALSE(engineLog().lines().empty());
-    EXPECT_THAT(engineLog().lines().back().text, ::testing::EndsWith(r.reason)) << r.label;
+    ASSERT_FALSE(engineLog().records().empty());
+    EXPECT_THAT(engineLog().records().back().message, ::testing::EndsWith(r.reason)) << r.label;
 }
 
 std::string index(const std::string& assets, const std::string& extra = "") {
@@ -277,7 +279,7 @@ TEST_F(AssetBundleTest, AnUndecodableAssetIsAnErrorOnlyForThatAsset) {
                 {"data/ok.txt", "fine"}}));
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->LoadAsset("bad"), nullptr);
-    EXPECT_THAT(engineLog().lines().back().text,
+    EXPECT_THAT(engineLog().records().back().message,
                 ::testing::StartsWith("Can't load the asset 'bad' (Sprite) of the asset bundle 'b': its image does not decode"));
     EXPECT_NE(bundle->LoadAsset("ok"), nullptr);
 }
@@ -293,8 +295,8 @@ TEST_F(AssetBundleTest, AnAssetWhoseDataDoesNotMatchItsChecksumIsAnErrorOnlyForT
         damaged));
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->LoadAsset("bad"), nullptr);
-    ASSERT_FALSE(engineLog().lines().empty());
-    EXPECT_EQ(engineLog().lines().back().text, "Can't load the asset 'bad' (TextAsset) of the asset bundle 'b': cannot read "
+    ASSERT_FALSE(engineLog().records().empty());
+    EXPECT_EQ(engineLog().records().back().message, "Can't load the asset 'bad' (TextAsset) of the asset bundle 'b': cannot read "
                                                 "entry 'data/bad.txt': its data does not match its checksum");
     auto ok = bundle->LoadAsset<Engine::TextAsset>("ok");
     ASSERT_NE(ok, nullptr);
@@ -310,7 +312,7 @@ struct EntryDamage {
     const char* error;  // the end of the error line; empty: the entry reads intact
 };
 
-class AssetBundleEntryTest : public PlayerFixture, public ::testing::WithParamInterface<EntryDamage> {};
+class AssetBundleEntryTest : public EngineFixture, public ::testing::WithParamInterface<EntryDamage> {};
 
 uint32_t littleEndian(const std::vector<uint8_t>& bytes, size_t at, int size) {
     uint32_t value = 0;
@@ -355,8 +357,8 @@ TEST_P(AssetBundleEntryTest, IsReadIntactOrRefusedForThatAssetOnly) {
         EXPECT_EQ(textAsset->text(), text);
     } else {
         EXPECT_EQ(asset, nullptr);
-        ASSERT_FALSE(engineLog().lines().empty());
-        EXPECT_THAT(engineLog().lines().back().text,
+        ASSERT_FALSE(engineLog().records().empty());
+        EXPECT_THAT(engineLog().records().back().message,
                     ::testing::HasSubstr(std::string("cannot read entry 'data/t.txt': ") + GetParam().error));
     }
     EXPECT_NE(bundle->LoadAsset("ok"), nullptr);
@@ -393,7 +395,7 @@ TEST_F(AssetBundleTest, LoadsFromAFileAndRefusesAMissingOne) {
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->LoadAsset<Engine::TextAsset>("intro")->text(), "Hi");
     EXPECT_EQ(Engine::AssetBundle::LoadFromFile(folder() / "none.bundle"), nullptr);
-    EXPECT_THAT(engineLog().lines().back().text, ::testing::StartsWith("Can't load an asset bundle from the file '"));
+    EXPECT_THAT(engineLog().records().back().message, ::testing::StartsWith("Can't load an asset bundle from the file '"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Coroutine.h"
@@ -9,6 +9,9 @@
 #include "engine/Time.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::ManualAsyncOperation;
@@ -37,7 +40,7 @@ private:
     int left_;
 };
 
-using AsyncOperations = PlayerFixture;
+using AsyncOperations = EngineFixture;
 
 TEST_F(AsyncOperations, CompletionFiresOnceInSubscriptionOrder) {
     auto op = ManualAsyncOperation::Create();
@@ -84,9 +87,9 @@ TEST_F(AsyncOperations, FailingListenerIsReportedAndTheNextOneStillRuns) {
     op->AddCompleted([&](Engine::AsyncOperation&) { secondRan = true; });
     op->Complete();
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Completion listener of ManualAsyncOperation threw std::runtime_error: "
-                                     "listener failed"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Completion listener of ManualAsyncOperation threw std::runtime_error: "
+                                         "listener failed"));
 }
 
 TEST_F(AsyncOperations, ProgressIsClampedAndFrozenOnceDone) {

@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/EngineFixture.h"
 #include "common/TestMedia.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
-#include "PlayerFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -29,7 +31,7 @@ float peak(std::span<const float> mix) {
     return p;
 }
 
-class AudioMixerTest : public PlayerFixture {
+class AudioMixerTest : public EngineFixture {
 protected:
     std::shared_ptr<Engine::AudioSource> source(std::shared_ptr<Engine::AudioClip> clip) {
         auto s = Engine::GameObject::Create("speaker")->AddComponent<Engine::AudioSource>();

@@ -38,7 +38,7 @@ constexpr Color32 kBlue{0, 0, 255, 255};
 
 class CameraRenderTest : public UIFixture {
 protected:
-    void Configure(Engine::PlayerConfig& config) override {
+    void ConfigurePlayer(Engine::PlayerConfig& config) override {
         config.screenWidth = 64;
         config.screenHeight = 48;
     }

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::Camera;
 using Engine::GameObject;
@@ -24,7 +26,7 @@ MATCHER_P(Near, expected, "") {
 }
 
 // The default screen is 1080 x 1920: aspect 0.5625.
-class CameraTest : public PlayerFixture {
+class CameraTest : public EngineFixture {
 protected:
     std::shared_ptr<Camera> MakeCamera(bool orthographic, Vector3 position = {0, 0, -10}, Vector3 euler = {0, 0, 0}) {
         auto go = GameObject::Create("Main Camera");

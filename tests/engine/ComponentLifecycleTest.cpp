@@ -1,20 +1,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ComponentLifecycle : public PlayerFixture {
+class ComponentLifecycle : public EngineFixture {
 protected:
-    void Configure(Engine::PlayerConfig& config) override { config.fixedDeltaTime = 0.25f; }
+    void ConfigurePlayer(Engine::PlayerConfig& config) override { config.fixedDeltaTime = 0.25f; }
     Journal journal;
 };
 
@@ -89,9 +92,9 @@ struct FixedCase {
     int expectedFixedUpdates;
 };
 
-class FixedUpdateCount : public PlayerFixture, public ::testing::WithParamInterface<FixedCase> {
+class FixedUpdateCount : public EngineFixture, public ::testing::WithParamInterface<FixedCase> {
 protected:
-    void Configure(Engine::PlayerConfig& config) override { config.fixedDeltaTime = GetParam().fixedStep; }
+    void ConfigurePlayer(Engine::PlayerConfig& config) override { config.fixedDeltaTime = GetParam().fixedStep; }
 };
 
 TEST_P(FixedUpdateCount, RunsAsManyRoundsAsTheScaledTimeAllows) {
@@ -223,7 +226,7 @@ TEST_F(ComponentLifecycle, AddComponentOnADestroyedObjectReturnsNull) {
     auto go = Engine::GameObject::Create("gone");
     Engine::Destroy(go);
     EXPECT_EQ(go->AddComponent<Recorder>(), nullptr);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
 }
 
 TEST_F(ComponentLifecycle, InstanceIdsAreUnique) {
@@ -255,21 +258,21 @@ TEST_F(ComponentLifecycle, HookThatThrowsIsReportedAndTheOthersStillRun) {
     auto good = Engine::GameObject::Create("good")->AddComponent<Recorder>();
     StepFrames(2);
     EXPECT_EQ(good->updates, 2);
-    EXPECT_EQ(engineLog().Count("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
-                                "std::runtime_error: boom"),
-              2);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
+    EXPECT_EQ(engineLog().CountPart("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
+                                    "std::runtime_error: boom"),
+          2);
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
 
     player().Pause(true);
-    EXPECT_TRUE(engineLog().Contains("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
+    EXPECT_TRUE(engineLog().ContainsPart("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
 }
 
 TEST_F(ComponentLifecycle, AwakeThatThrowsStillLeavesTheComponentAddedAndEnabled) {
     auto component = Engine::GameObject::Create("bad")->AddComponent<ThrowsInAwake>();
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->enabledHookRan);
-    EXPECT_TRUE(engineLog().Contains("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
-                                     "std::logic_error: awake failed"));
+    EXPECT_TRUE(engineLog().ContainsPart("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
+                                         "std::logic_error: awake failed"));
 }
 
 TEST_F(ComponentLifecycle, ToStringShowsTheObjectNameAndTheType) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/Debug.h"
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 
 namespace EngineTests {
 namespace {
 
 using Engine::Debug;
-using Engine::LogCapture;
+using Tech::Vesk::Testing::EngineLogCapture;
 using Engine::LogSeverity;
 
 // Console echo is process-wide; these tests turn it off unless they test it.
@@ -23,20 +23,20 @@ protected:
 };
 
 TEST_F(DebugLog, ConvenienceCallsCarryTheirSeverity) {
-    LogCapture capture;
+    EngineLogCapture capture;
     Debug::Log("info");
     Debug::LogWarning("warning");
     Debug::LogError("error");
     Debug::Log(LogSeverity::Warning, "explicit");
-    const auto lines = capture.lines();
+    const auto lines = capture.records();
     ASSERT_EQ(lines.size(), 4u);
     const std::vector<std::pair<LogSeverity, std::string>> expected{{LogSeverity::Info, "info"},
                                                                     {LogSeverity::Warning, "warning"},
                                                                     {LogSeverity::Error, "error"},
                                                                     {LogSeverity::Warning, "explicit"}};
     for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].severity, expected[i].first) << i;
-        EXPECT_EQ(lines[i].text, expected[i].second) << i;
+        EXPECT_EQ(lines[i].type, expected[i].first) << i;
+        EXPECT_EQ(lines[i].message, expected[i].second) << i;
     }
 }
 
@@ -51,28 +51,28 @@ TEST_F(DebugLog, RemovedSinkIsNoLongerCalled) {
 }
 
 TEST_F(DebugLog, CaptureSearchesCountsAndClears) {
-    LogCapture capture;
+    EngineLogCapture capture;
     Debug::LogError("disk is full");
     Debug::Log("disk is fine");
-    EXPECT_TRUE(capture.Contains("disk is full"));
-    EXPECT_TRUE(capture.Contains("is f"));
-    EXPECT_TRUE(capture.Contains(LogSeverity::Error, "full"));
-    EXPECT_FALSE(capture.Contains(LogSeverity::Error, "fine"));
-    EXPECT_EQ(capture.Count("disk"), 2);
+    EXPECT_TRUE(capture.ContainsPart("disk is full"));
+    EXPECT_TRUE(capture.ContainsPart("is f"));
+    EXPECT_TRUE(capture.ContainsPart(LogSeverity::Error, "full"));
+    EXPECT_FALSE(capture.ContainsPart(LogSeverity::Error, "fine"));
+    EXPECT_EQ(capture.CountPart("disk"), 2);
     capture.Clear();
-    EXPECT_TRUE(capture.lines().empty());
-    EXPECT_FALSE(capture.Contains("disk"));
+    EXPECT_TRUE(capture.records().empty());
+    EXPECT_FALSE(capture.ContainsPart("disk"));
 }
 
 TEST_F(DebugLog, CaptureStopsRecordingWhenItGoesAway) {
-    LogCapture outer;
+    EngineLogCapture outer;
     {
-        LogCapture inner;
+        EngineLogCapture inner;
         Debug::Log("both");
-        EXPECT_EQ(inner.Count("both"), 1);
+        EXPECT_EQ(inner.CountPart("both"), 1);
     }
     Debug::Log("outer only");
-    EXPECT_EQ(outer.lines().size(), 2u);
+    EXPECT_EQ(outer.records().size(), 2u);
 }
 
 TEST_F(DebugLog, ConsoleEchoShowsTheSeverityLetter) {
@@ -88,21 +88,21 @@ TEST_F(DebugLog, ConsoleEchoShowsTheSeverityLetter) {
 }
 
 TEST_F(DebugLog, SinkMayLogAndFailingSinksDoNotStopTheOthers) {
-    LogCapture capture;
+    EngineLogCapture capture;
     const int nested = Debug::AddSink([](LogSeverity, std::string_view text) {
         if (text == "outer") Debug::Log("from a sink");
     });
     const int failing = Debug::AddSink([](LogSeverity, std::string_view) { throw std::runtime_error("sink"); });
-    LogCapture later;
+    EngineLogCapture later;
     Debug::Log("outer");
-    EXPECT_TRUE(capture.Contains("from a sink"));
-    EXPECT_TRUE(later.Contains("outer"));
+    EXPECT_TRUE(capture.ContainsPart("from a sink"));
+    EXPECT_TRUE(later.ContainsPart("outer"));
     Debug::RemoveSink(nested);
     Debug::RemoveSink(failing);
 }
 
 TEST_F(DebugLog, ConcurrentWritersLoseNoLines) {
-    LogCapture capture;
+    EngineLogCapture capture;
     constexpr int kThreads = 8;
     constexpr int kLines = 500;
     std::vector<std::thread> writers;
@@ -113,28 +113,28 @@ TEST_F(DebugLog, ConcurrentWritersLoseNoLines) {
     }
     for (auto& w : writers) w.join();
 
-    const auto lines = capture.lines();
+    const auto lines = capture.records();
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
     std::vector<int> next(kThreads, 0);  // each writer's lines arrive whole and in its own order
     for (const auto& line : lines) {
         int t = -1, i = -1;
-        ASSERT_EQ(std::sscanf(line.text.c_str(), "writer %d line %d", &t, &i), 2) << line.text;
+        ASSERT_EQ(std::sscanf(line.message.c_str(), "writer %d line %d", &t, &i), 2) << line.message;
         ASSERT_EQ(i, next[static_cast<size_t>(t)]++);
     }
 }
 
 TEST_F(DebugLog, AddingAndRemovingSinksWhileOthersWriteIsSafe) {
-    LogCapture capture;
+    EngineLogCapture capture;
     std::thread writer([] {
         for (int i = 0; i < 2000; ++i) Debug::Log("tick");
     });
     for (int i = 0; i < 200; ++i) {
-        LogCapture shortLived;
+        EngineLogCapture shortLived;
         Debug::Log("churn");
-        EXPECT_TRUE(shortLived.Contains("churn"));
+        EXPECT_TRUE(shortLived.ContainsPart("churn"));
     }
     writer.join();
-    EXPECT_EQ(capture.Count("tick"), 2000);
+    EXPECT_EQ(capture.CountPart("tick"), 2000);
 }
 
 } // namespace

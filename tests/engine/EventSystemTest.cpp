@@ -176,7 +176,7 @@ TEST_F(EventSystemTest, TheInputModuleKnowsWhichTouchesAreOverTheUI) {
 }
 
 class DesktopEventSystem : public EventSystemTest {
-    void Configure(Engine::PlayerConfig& config) override { config.platform = Engine::Platform::Win; }
+    void ConfigurePlayer(Engine::PlayerConfig& config) override { config.platform = Engine::Platform::Win; }
 };
 
 TEST_F(DesktopEventSystem, TheInputModuleFollowsTheMouse) {

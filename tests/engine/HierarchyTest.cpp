@@ -3,11 +3,14 @@
 
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/GameObject.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::GameObject;
@@ -26,7 +29,7 @@ std::vector<std::string> childNames(const GameObject& go) {
     return names;
 }
 
-class Hierarchy : public PlayerFixture {
+class Hierarchy : public EngineFixture {
 protected:
     Journal journal;
 };
@@ -69,15 +72,15 @@ TEST_F(Hierarchy, SetParentRefusesCyclesAndDestroyedParents) {
     child->SetParent(root);
 
     EXPECT_FALSE(root->SetParent(child));
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't set the parent of 'root' to 'child': it lies in its own subtree"));
     EXPECT_FALSE(root->SetParent(root));
     EXPECT_EQ(root->parent(), nullptr);
 
     auto gone = GameObject::Create("gone");
     Engine::Destroy(gone);
     EXPECT_FALSE(child->SetParent(gone));
-    EXPECT_TRUE(engineLog().Contains("Can't set the parent of 'child': the new parent is destroyed"));
+    EXPECT_TRUE(engineLog().ContainsPart("Can't set the parent of 'child': the new parent is destroyed"));
     EXPECT_EQ(child->parent(), root);
 }
 
@@ -93,7 +96,7 @@ struct ChainCase {
     Vector3 expectedWorld;
 };
 
-class WorldPosition : public PlayerFixture, public ::testing::WithParamInterface<ChainCase> {
+class WorldPosition : public EngineFixture, public ::testing::WithParamInterface<ChainCase> {
 protected:
     std::shared_ptr<GameObject> build() {
         std::shared_ptr<GameObject> parent;
@@ -302,7 +305,7 @@ struct TurnCase {
     Vector3 forward, up, lossyScale;
 };
 
-class WorldRotation : public PlayerFixture, public ::testing::WithParamInterface<TurnCase> {
+class WorldRotation : public EngineFixture, public ::testing::WithParamInterface<TurnCase> {
 protected:
     std::shared_ptr<GameObject> build() {
         std::shared_ptr<GameObject> parent;

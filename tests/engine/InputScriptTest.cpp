@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::DeviceEvent;
 using Engine::InputDevice;
@@ -119,7 +121,7 @@ TEST(InputScriptText, AddRefusesWhatParseWould) {
     EXPECT_TRUE(script.empty());
 }
 
-class ScriptPlay : public PlayerFixture {
+class ScriptPlay : public EngineFixture {
 protected:
     // "frame:kind" of every event the frames applied, over `frames` frames.
     std::vector<std::string> Play(const char* text, int frames, float dt = 0.1f) {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/Application.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::DeviceEvent;
 using Engine::Input;
@@ -47,7 +49,7 @@ std::string touches() {
     return out;
 }
 
-class InputTest : public PlayerFixture {
+class InputTest : public EngineFixture {
 protected:
     void Frame(std::vector<DeviceEvent> events = {}, float dt = 1.0f / 60.0f) {
         for (const auto& e : events) InputDevice::Push(e);
@@ -144,9 +146,9 @@ TEST_F(InputTest, TapsOfOneCountMustFollowWithinHalfASecond) {
 TEST_F(InputTest, DroppedEventsAreReportedOnTheEngineLog) {
     Frame({up(2, {1, 1}), down(0, {1, 1})});
     Frame({down(0, {7, 7})});
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Warning, "Input: finger 2 is not down; its event is dropped"));
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Warning,
-                                     "Input: finger 0 went down while it was already down; dropped"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Warning, "Input: finger 2 is not down; its event is dropped"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Warning,
+                                         "Input: finger 0 went down while it was already down; dropped"));
 }
 
 TEST_F(InputTest, MouseButtonsWheelAndPosition) {
@@ -224,8 +226,8 @@ TEST_F(InputTest, AFailingRecorderIsReported) {
     InputDevice::SetRecorder([](unsigned, const DeviceEvent&) { throw std::runtime_error("disk full"); });
     Frame({down(0, {1, 1})});
     EXPECT_EQ(Input::touchCount(), 1);
-    EXPECT_TRUE(engineLog().Contains("Input: the recorder failed: "));
-    EXPECT_TRUE(engineLog().Contains("disk full"));
+    EXPECT_TRUE(engineLog().ContainsPart("Input: the recorder failed: "));
+    EXPECT_TRUE(engineLog().ContainsPart("disk full"));
 }
 
 TEST_F(InputTest, NoPlayerMeansNoInput) {
@@ -258,7 +260,7 @@ TEST(KeyNames, ReadBackAsTheirKeys) {
 }
 
 class DesktopInput : public InputTest {
-    void Configure(Engine::PlayerConfig& config) override { config.platform = Engine::Platform::Mac; }
+    void ConfigurePlayer(Engine::PlayerConfig& config) override { config.platform = Engine::Platform::Mac; }
 };
 
 TEST_F(DesktopInput, DesktopsHaveAMouseAndPhonesATouchScreen) {

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "common/EngineFixture.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Layers.h"
 #include "engine/SpriteRenderer.h"
-#include "PlayerFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 std::vector<std::string> awakeOrder;
 
@@ -40,10 +42,10 @@ const bool counterRegistered = [] {
     return true;
 }();
 
-class InstantiateTest : public PlayerFixture {
+class InstantiateTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         awakeOrder.clear();
     }
 };
@@ -94,8 +96,8 @@ TEST_F(InstantiateTest, PlacesTheCopyAndLeavesOutUnregisteredComponents) {
     EXPECT_EQ(copy->parent(), parent);
     EXPECT_EQ(copy->transform().position(), Engine::Vector3(1, 2, 3));
     EXPECT_EQ(copy->GetComponent<Unregistered>(), nullptr);
-    EXPECT_EQ(engineLog().lines().size(), 1u);
-    EXPECT_NE(engineLog().lines()[0].text.find("its type is not registered"), std::string::npos);
+    EXPECT_EQ(engineLog().records().size(), 1u);
+    EXPECT_NE(engineLog().records()[0].message.find("its type is not registered"), std::string::npos);
 }
 
 TEST_F(InstantiateTest, RefusesADeadOriginalOrATemplateParent) {
@@ -104,7 +106,7 @@ TEST_F(InstantiateTest, RefusesADeadOriginalOrATemplateParent) {
     EXPECT_EQ(Engine::Instantiate(gone), nullptr);
     auto templateParent = Engine::GameObject::CreateTemplate("T");
     EXPECT_EQ(Engine::Instantiate(Engine::GameObject::Create("X"), templateParent), nullptr);
-    EXPECT_EQ(engineLog().lines().size(), 2u);
+    EXPECT_EQ(engineLog().records().size(), 2u);
 }
 
 TEST_F(InstantiateTest, TemplatesAndSceneObjectsNeverParentEachOther) {

@@ -5,11 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/Java.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::JavaException;
 using Engine::JavaObject;
@@ -63,10 +65,10 @@ public:
     }
 };
 
-class JavaTest : public PlayerFixture {
+class JavaTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         Engine::JavaRegistry::RegisterClass("com.example.Bridge", statics);
     }
     std::shared_ptr<FakeStatics> statics = std::make_shared<FakeStatics>();

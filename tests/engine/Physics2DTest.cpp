@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::BoxCollider2D;
 using Engine::CircleCollider2D;
@@ -42,7 +44,7 @@ struct PointCase {
     std::vector<Vector2> inside, outside;
 };
 
-class PointOverlap : public PlayerFixture, public ::testing::WithParamInterface<PointCase> {};
+class PointOverlap : public EngineFixture, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(PointOverlap, FindsTheShapeAtItsPoints) {
     GetParam().build();

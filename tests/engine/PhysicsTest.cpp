@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::BoxCollider;
 using Engine::GameObject;
@@ -52,7 +54,7 @@ struct HitCase {
     Vector3 normal;
 };
 
-class RayHits : public PlayerFixture, public ::testing::WithParamInterface<HitCase> {};
+class RayHits : public EngineFixture, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(RayHits, AgainstOneCollider) {
     GetParam().build();

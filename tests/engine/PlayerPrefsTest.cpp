@@ -8,25 +8,27 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/PlayerPrefs.h"
 
 namespace EngineTests {
 namespace {
 
+using Tech::Vesk::Testing::EngineFixture;
+
 using Engine::PlayerPrefs;
 
-class PlayerPrefsTest : public PlayerFixture {
+class PlayerPrefsTest : public EngineFixture {
 protected:
-    std::filesystem::path file() const { return folder() / "data" / PlayerPrefs::kFileName; }
+    std::filesystem::path file() const { return dataPath() / PlayerPrefs::kFileName; }
 
     // Ends the player and starts a new one on the same folders, as a second run of the game would.
     void restart() {
         Engine::Player::Shutdown();
         Engine::PlayerConfig config;
         config.echoLogToConsole = false;
-        config.packagePath = folder() / "package";
-        config.dataPath = folder() / "data";
+        config.packagePath = packagePath();
+        config.dataPath = dataPath();
         Engine::Player::Start(config);
     }
 
@@ -94,7 +96,7 @@ TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsReportedAndKeptUntilTheNextSave) 
         Engine::Player::Shutdown();
         { std::ofstream(file()) << text; }
         restart();
-        EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "PlayerPrefs: cannot read"));
+        EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs: cannot read"));
         EXPECT_FALSE(PlayerPrefs::HasKey("a"));
         EXPECT_EQ(fileText(), text);
         engineLog().Clear();
@@ -103,14 +105,14 @@ TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsReportedAndKeptUntilTheNextSave) 
     EXPECT_TRUE(PlayerPrefs::Save());
     restart();
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
-    EXPECT_FALSE(engineLog().Contains(Engine::LogSeverity::Error, "PlayerPrefs"));
+    EXPECT_FALSE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs"));
 }
 
 TEST_F(PlayerPrefsTest, AFailedSaveKeepsTheChangesUnsaved) {
     std::filesystem::create_directories(file());  // a folder where the file should go
     PlayerPrefs::SetInt("a", 1);
     EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "PlayerPrefs::Save: cannot replace"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "PlayerPrefs::Save: cannot replace"));
     std::filesystem::remove(file());
     EXPECT_TRUE(PlayerPrefs::Save()) << "still unsaved, so the next save writes";
     restart();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Coroutine.h"
@@ -12,6 +12,9 @@
 #include "engine/SceneManager.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::GameObject;
@@ -19,7 +22,7 @@ using Engine::Time;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class PlayerLoop : public PlayerFixture {
+class PlayerLoop : public EngineFixture {
 protected:
     Journal journal;  // outlives the player, which still reports to it at shutdown
 };
@@ -228,15 +231,16 @@ TEST_F(PlayerLoop, MainThreadIsTheStartingThread) {
     EXPECT_TRUE(Engine::Application::isPlaying());
 }
 
-class ConfiguredPlayer : public PlayerFixture {
+class ConfiguredPlayer : public EngineFixture {
 protected:
-    void Configure(Engine::PlayerConfig& config) override {
+    void ConfigurePlayer(Engine::PlayerConfig& config) override {
         config.platform = Engine::Platform::IOS;
         config.screenWidth = 720;
         config.screenHeight = 1280;
         config.dpi = 320.0f;
         config.refreshRate = 30;
         config.fixedDeltaTime = 0.05f;
+        config.dataPath = folder() / "made-at-start"; // the fixture's own data folder exists already
     }
 };
 
@@ -247,9 +251,9 @@ TEST_F(ConfiguredPlayer, FacadesReportTheConfiguration) {
     EXPECT_FLOAT_EQ(Engine::Screen::dpi(), 320.0f);
     EXPECT_EQ(Engine::Screen::refreshRate(), 30);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.05f);
-    EXPECT_EQ(Engine::Application::packagePath(), folder() / "package");
-    EXPECT_EQ(Engine::Application::dataPath(), folder() / "data");
-    EXPECT_TRUE(std::filesystem::is_directory(folder() / "data"));
+    EXPECT_EQ(Engine::Application::packagePath(), packagePath());
+    EXPECT_EQ(Engine::Application::dataPath(), folder() / "made-at-start");
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "made-at-start"));
     EXPECT_EQ(Engine::Application::targetFrameRate(), -1);
     EXPECT_EQ(Engine::QualitySettings::vSyncCount(), 1);
 

@@ -5,15 +5,17 @@
 
 #include <cmath>
 
+#include "common/EngineFixture.h"
 #include "common/ReferenceImage.h"
 #include "engine/Application.h"
 #include "engine/Graphics.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
-#include "engine/PlayerFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::Color32;
 using Engine::FilterMode;
@@ -24,7 +26,7 @@ using Engine::Texture2D;
 using Tech::Vesk::Testing::ComparePng;
 using Tech::Vesk::Testing::ReferenceImage;
 
-class RenderTargetTest : public PlayerFixture {
+class RenderTargetTest : public EngineFixture {
 protected:
     // What a target holds, read back the documented way.
     static std::shared_ptr<Texture2D> readBack(const std::shared_ptr<RenderTexture>& target) {

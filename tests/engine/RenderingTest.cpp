@@ -5,15 +5,17 @@
 
 #include <cmath>
 
+#include "common/EngineFixture.h"
 #include "common/ReferenceImage.h"
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
-#include "engine/PlayerFixture.h"
 #include "engine/Rendering.h"
 #include "engine/SpriteRenderer.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::Color;
 using Engine::Color32;
@@ -40,10 +42,10 @@ PixelProjection flatView(double pixelsPerUnit = 100) {
     return view;
 }
 
-class RenderingTest : public PlayerFixture {
+class RenderingTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         target = RenderTexture::Create(64, 48);
         // Left half opaque, right half half-transparent, every texel different.
         atlas = Texture2D::Create(32, 16);

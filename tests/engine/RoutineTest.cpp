@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Coroutine.h"
@@ -9,6 +9,9 @@
 #include "engine/Time.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
+
 namespace {
 
 using Engine::Coroutine;
@@ -38,10 +41,10 @@ Coroutine Script(std::vector<std::string>* trace, std::vector<Wait> waits) {
     trace->push_back("end");
 }
 
-class Routines : public PlayerFixture {
+class Routines : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         holder = GameObject::Create("holder");
         host = holder->AddComponent<Host>();
     }
@@ -241,15 +244,15 @@ TEST_F(Routines, InactiveOrDestroyedHostCannotStartRoutines) {
     auto routine = std::make_shared<CountingRoutine>(3);
     EXPECT_EQ(host->StartRoutine(routine), nullptr);
     EXPECT_EQ(routine->calls, 0);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't start a routine on holder (EngineTests::Host): the game object "
-                                     "'holder' is inactive"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't start a routine on holder (EngineTests::Host): the game object "
+                                         "'holder' is inactive"));
 
     Engine::Destroy(holder);
     EXPECT_EQ(host->StartRoutine(routine), nullptr);
-    EXPECT_TRUE(engineLog().Contains("Can't start a routine on holder (EngineTests::Host): the component is destroyed"));
+    EXPECT_TRUE(engineLog().ContainsPart("Can't start a routine on holder (EngineTests::Host): the component is destroyed"));
     EXPECT_EQ(host->StartRoutine(std::shared_ptr<Engine::IRoutine>()), nullptr);
-    EXPECT_TRUE(engineLog().Contains("the routine is null"));
+    EXPECT_TRUE(engineLog().ContainsPart("the routine is null"));
 }
 
 TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
@@ -265,8 +268,8 @@ TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
     StepFrames(2);
     EXPECT_FALSE(handle->isRunning());
     EXPECT_EQ(healthy->calls, 3);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Routine on holder (EngineTests::Host) threw std::runtime_error: bad step"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Routine on holder (EngineTests::Host) threw std::runtime_error: bad step"));
 }
 
 TEST_F(Routines, ExceptionInTheFirstStepIsLoggedInsideStartRoutine) {
@@ -277,7 +280,7 @@ TEST_F(Routines, ExceptionInTheFirstStepIsLoggedInsideStartRoutine) {
     auto handle = host->StartRoutine(failing());
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->isRunning());
-    EXPECT_TRUE(engineLog().Contains("Routine on holder (EngineTests::Host) threw std::invalid_argument: no start"));
+    EXPECT_TRUE(engineLog().ContainsPart("Routine on holder (EngineTests::Host) threw std::invalid_argument: no start"));
 }
 
 TEST(CoroutineHelper, YieldsWaitsAndCannotBeReset) {

@@ -1,13 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "TestComponents.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 
 namespace EngineTests {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 class MacroRegistered : public Engine::Component {};
 VESK_ENGINE_REGISTER_COMPONENT(MacroRegistered, "MacroRegistered");
@@ -19,11 +21,11 @@ using Engine::SceneManager;
 using ::testing::ElementsAre;
 
 // Listeners capture test locals, so each test removes its own.
-class SceneLoad : public PlayerFixture {
+class SceneLoad : public EngineFixture {
 protected:
     void TearDown() override {
         for (int token : tokens) SceneManager::RemoveSceneLoaded(token);
-        PlayerFixture::TearDown();
+        EngineFixture::TearDown();
     }
     void listen(SceneManager::Loaded listener) { tokens.push_back(SceneManager::AddSceneLoaded(std::move(listener))); }
     std::vector<int> tokens;
@@ -89,11 +91,11 @@ TEST_F(SceneLoad, FailingListenerIsReportedAndTheNextOneStillRuns) {
     listen([&](const std::string&) { secondRan = true; });
     SceneManager::LoadScene("A");
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Scene-loaded listener threw std::runtime_error: listener failed"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Scene-loaded listener threw std::runtime_error: listener failed"));
 }
 
-using Registry = PlayerFixture;
+using Registry = EngineFixture;
 
 TEST_F(Registry, AddComponentByNameUsesTheRegisteredFactory) {
     EXPECT_TRUE(Engine::ComponentRegistry::Register<Named>("Named"));
@@ -110,16 +112,16 @@ TEST_F(Registry, UnknownNameGivesNullAndAnError) {
     auto go = GameObject::Create("holder");
     EXPECT_EQ(go->AddComponent("Nope"), nullptr);
     EXPECT_TRUE(go->components().empty());
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "Can't add component 'Nope' to 'holder': no component type is registered "
-                                     "under that name"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "Can't add component 'Nope' to 'holder': no component type is registered "
+                                         "under that name"));
     EXPECT_EQ(Engine::ComponentRegistry::Create("Nope"), nullptr);
 }
 
 TEST_F(Registry, ANameKeepsItsFirstRegistration) {
     EXPECT_TRUE(Engine::ComponentRegistry::Register<Named>("Twice"));
     EXPECT_FALSE(Engine::ComponentRegistry::Register<Host>("Twice"));
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Warning, "Component type 'Twice' is already registered"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Warning, "Component type 'Twice' is already registered"));
     EXPECT_NE(std::dynamic_pointer_cast<Named>(Engine::ComponentRegistry::Create("Twice")), nullptr);
 }
 

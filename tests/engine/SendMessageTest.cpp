@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 std::vector<std::string> heard;
 
@@ -39,10 +41,10 @@ class Silent : public Engine::Component {};
     return true;
 }();
 
-class SendMessageTest : public PlayerFixture {
+class SendMessageTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         heard.clear();
         object = Engine::GameObject::Create("Receiver");
         object->AddComponent<Listener>();
@@ -56,7 +58,7 @@ protected:
 TEST_F(SendMessageTest, EveryReceivingComponentGetsTheArgumentInOrderOfAddition) {
     EXPECT_EQ(object->SendMessage("OnText", std::string("hello")), 2);
     EXPECT_EQ(heard, (std::vector<std::string>{"Receiver heard hello", "other heard hello"}));
-    EXPECT_TRUE(engineLog().lines().empty());
+    EXPECT_TRUE(engineLog().records().empty());
 }
 
 TEST_F(SendMessageTest, MessageWithoutArgumentIgnoresAValueSentAlong) {
@@ -69,10 +71,10 @@ TEST_F(SendMessageTest, ArgumentOfAnotherTypeIsReportedAndTheNextReceiverStillHe
     auto second = object->AddComponent<Listener>();
     EXPECT_EQ(object->SendMessage("OnText", 7), 0);
     EXPECT_TRUE(heard.empty());
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "SendMessage OnText to 'Receiver': SendMessageTestListener.OnText it takes a "))
-        << engineLog().lines().front().text;
-    EXPECT_EQ(engineLog().Count("SendMessage OnText to 'Receiver'"), 3);
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "SendMessage OnText to 'Receiver': SendMessageTestListener.OnText it takes a "))
+        << engineLog().records().front().message;
+    EXPECT_EQ(engineLog().CountPart("SendMessage OnText to 'Receiver'"), 3);
 }
 
 TEST_F(SendMessageTest, ReceiverThatThrowsIsReportedAndTheOthersStillHearTheMessage) {
@@ -80,15 +82,15 @@ TEST_F(SendMessageTest, ReceiverThatThrowsIsReportedAndTheOthersStillHearTheMess
     other->AddComponent<Listener>();
     other->AddComponent<Listener>();
     EXPECT_EQ(other->SendMessage("OnFail", std::string("x")), 2);
-    EXPECT_EQ(engineLog().Count("SendMessage OnFail to 'Pair': SendMessageTestListener.OnFail threw: listener failed"), 2);
+    EXPECT_EQ(engineLog().CountPart("SendMessage OnFail to 'Pair': SendMessageTestListener.OnFail threw: listener failed"), 2);
 }
 
 TEST_F(SendMessageTest, MissingReceiverIsAnErrorOnlyWhenOneIsRequired) {
     EXPECT_EQ(object->SendMessage("OnNothing", std::string("x")), 0);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "SendMessage OnNothing has no receiver on 'Receiver'"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "SendMessage OnNothing has no receiver on 'Receiver'"));
     engineLog().Clear();
     EXPECT_EQ(object->SendMessage("OnNothing", {}, Engine::SendMessageOptions::DontRequireReceiver), 0);
-    EXPECT_TRUE(engineLog().lines().empty());
+    EXPECT_TRUE(engineLog().records().empty());
 }
 
 TEST_F(SendMessageTest, InactiveOrDestroyedObjectsReceiveNothing) {

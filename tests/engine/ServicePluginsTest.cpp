@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/CrashReportPlugin.h"
 #include "engine/GameObject.h"
@@ -11,6 +11,8 @@
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::PluginCall;
 using Engine::PushPlugin;
@@ -27,7 +29,7 @@ public:
     return true;
 }();
 
-class ServicePluginsTest : public PlayerFixture {};
+class ServicePluginsTest : public EngineFixture {};
 
 TEST_F(ServicePluginsTest, PushCallsAreRecordedInOrderWithTheirArguments) {
     ASSERT_TRUE(PushPlugin::calls().empty());

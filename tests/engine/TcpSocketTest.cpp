@@ -7,22 +7,24 @@
 #include <string>
 #include <system_error>
 
+#include "common/EngineFixture.h"
 #include "common/NetWait.h"
 #include "engine/Network.h"
-#include "engine/PlayerFixture.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::AcceptResult;
 using Engine::ReceiveResult;
 using Engine::SocketStatus;
 using Engine::TcpListener;
 
-class TcpSocketTest : public PlayerFixture {
+class TcpSocketTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         // The engine's socket context and the peers' reactor are made once
         // and kept; what the tests count comes on top of them.
         TcpListener::Listen("127.0.0.1", 0, 1)->Close();

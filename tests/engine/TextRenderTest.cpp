@@ -38,7 +38,7 @@ struct Ink {
 
 class TextRenderTest : public UIFixture {
 protected:
-    void Configure(Engine::PlayerConfig& config) override {
+    void ConfigurePlayer(Engine::PlayerConfig& config) override {
         config.screenWidth = 200;
         config.screenHeight = 100;
     }
@@ -189,7 +189,9 @@ TEST_F(TextRenderTest, AFileThatIsNoFontDrawsNothingAndSaysSoOnce) {
     t->setFont(Engine::Font::Create("broken", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', 0, 0, 0, 0}));
     EXPECT_TRUE(inkOf(*shot()).empty());
     EXPECT_TRUE(inkOf(*shot()).empty());
-    EXPECT_EQ(engineLog().Count("Font 'broken' is not a TrueType or OpenType font the rasteriser can read"), 1);
+    EXPECT_EQ(engineLog().Count(Engine::LogSeverity::Error, "Font 'broken' is not a TrueType or OpenType font the rasteriser "
+                                                           "can read; its text is not drawn"),
+              1);
     EXPECT_FALSE(t->font()->isReadable());
 }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "PlayerFixture.h"
+#include "common/EngineFixture.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -14,13 +14,15 @@
 
 namespace EngineTests {
 
+using Tech::Vesk::Testing::EngineFixture;
+
 template <class T>
 std::shared_ptr<T> Require(std::shared_ptr<T> p) {
     if (!p) throw std::logic_error("a test object was not made");
     return p;
 }
 
-class UIFixture : public PlayerFixture {
+class UIFixture : public EngineFixture {
 public:
     static std::shared_ptr<Engine::Canvas> MakeCanvas(const std::string& name,
                                                       const std::shared_ptr<Engine::Camera>& camera = nullptr) {

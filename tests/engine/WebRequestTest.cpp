@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "DevServer.h"
+#include "common/EngineFixture.h"
 #include "common/NetWait.h"
 #include "common/RawZip.h"
 #include "engine/Network.h"
-#include "engine/PlayerFixture.h"
 #include "engine/internal/DownloadFile.h"
 
 namespace EngineTests {
 namespace {
+
+using Tech::Vesk::Testing::EngineFixture;
 
 using Engine::WebRequest;
 using Engine::WebRequestResult;
@@ -27,10 +29,10 @@ using Tech::Vesk::Cli::DevServerOptions;
 using Tech::Vesk::Cli::Fault;
 using Tech::Vesk::Cli::RequestInfo;
 
-class WebRequestTest : public PlayerFixture {
+class WebRequestTest : public EngineFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        EngineFixture::SetUp();
         root_ = folder() / "www";
         std::filesystem::create_directories(root_);
         write("small.txt", "hello");
@@ -38,7 +40,7 @@ protected:
     }
     void TearDown() override {
         if (server_) server_->Stop();
-        PlayerFixture::TearDown();
+        EngineFixture::TearDown();
     }
 
     void write(const std::string& name, const std::string& content) {

@@ -22,7 +22,6 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "lite/core/Delegate.h"
+#include "lite/core/ThreadSafety.h"
 
 namespace Tech::Vesk::Client {
 
@@ -49,19 +49,19 @@ template <class T>
 struct TaskState {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-    std::mutex lock;  // completion may come from another thread
-    bool done = false;
-    std::optional<Value> value;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> awaiting;
-    std::vector<Delegate<void()>> callbacks;
+    Mutex lock; // completion may come from another thread
+    bool done VESK_GUARDED_BY(lock) = false;
+    std::optional<Value> value VESK_GUARDED_BY(lock);
+    std::exception_ptr error VESK_GUARDED_BY(lock);
+    std::vector<std::coroutine_handle<>> awaiting VESK_GUARDED_BY(lock);
+    std::vector<Delegate<void()>> callbacks VESK_GUARDED_BY(lock);
 
     template <class... V>
     void complete(std::exception_ptr failure, V&&... v) {
         std::vector<std::coroutine_handle<>> resume;
         std::vector<Delegate<void()>> notify;
         {
-            std::lock_guard guard(lock);
+            LockGuard guard(lock);
             if (done) throw std::logic_error("The task has already completed");
             done = true;
             error = std::move(failure);
@@ -78,13 +78,13 @@ struct TaskState {
 
     // Adds a waiter; false when the task is already done (the caller goes on now).
     bool addAwaiting(std::coroutine_handle<> handle) {
-        std::lock_guard guard(lock);
+        LockGuard guard(lock);
         if (done) return false;
         awaiting.push_back(handle);
         return true;
     }
     bool addCallback(Delegate<void()>& callback) {
-        std::lock_guard guard(lock);
+        LockGuard guard(lock);
         if (done) return false;
         callbacks.push_back(std::move(callback));
         return true;
@@ -149,26 +149,30 @@ public:
 
     bool Valid() const { return state_ != nullptr; }
     bool IsCompleted() const {
-        std::lock_guard guard(require().lock);
-        return state_->done;
+        State& s = require();
+        LockGuard guard(s.lock);
+        return s.done;
     }
     bool IsFaulted() const {
-        std::lock_guard guard(require().lock);
-        return state_->done && state_->error;
+        State& s = require();
+        LockGuard guard(s.lock);
+        return s.done && s.error;
     }
     /// The failure of a faulted task, else null.
     std::exception_ptr Exception() const {
-        std::lock_guard guard(require().lock);
-        return state_->error;
+        State& s = require();
+        LockGuard guard(s.lock);
+        return s.error;
     }
     /// The value; rethrows the failure of a faulted task; throws
     /// std::logic_error while the task is still running.
     decltype(auto) Result() const {
-        std::lock_guard guard(require().lock);
-        if (!state_->done) throw std::logic_error("The task has not completed yet");
-        if (state_->error) std::rethrow_exception(state_->error);
+        State& s = require();
+        LockGuard guard(s.lock);
+        if (!s.done) throw std::logic_error("The task has not completed yet");
+        if (s.error) std::rethrow_exception(s.error);
         if constexpr (std::is_void_v<T>) return;
-        else return static_cast<const T&>(*state_->value);
+        else return static_cast<const T&>(*s.value);
     }
 
     /// Runs `callback` with this task once it has completed (at once, inside
@@ -182,7 +186,7 @@ public:
     struct Awaiter {
         std::shared_ptr<State> state;
         bool await_ready() const {
-            std::lock_guard guard(state->lock);
+            LockGuard guard(state->lock);
             return state->done;
         }
         bool await_suspend(std::coroutine_handle<> awaiting) { return state->addAwaiting(awaiting); }

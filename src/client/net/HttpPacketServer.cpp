@@ -1,11 +1,14 @@
 #include "client/net/HttpPacketServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 #include "client/core/GameTime.h"
 #include "client/net/WebUtils.h"
 #include "lite/data/ByteBuffer.h"
 #include "lite/data/utils/Base64.h"
+#include "lite/data/utils/BoundedJson.h"
 #include "lite/data/utils/TextEncoding.h"
 #include "lite/log/Log.h"
 
@@ -82,7 +85,7 @@ Task<std::optional<nlohmann::json>> firstPacketJson(Task<HttpPacketResult> reque
     // An empty first packet carries no JSON text: the same answer as no packet.
     const std::optional<std::string> data = result.Packets.front().GetStringData();
     if (!data) co_return std::nullopt;
-    co_return nlohmann::json::parse(*data);  // not JSON: the task fails
+    co_return Utils::BoundedJson::Parse(*data);  // not JSON, or nested too deeply: the task fails
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 // Any number of requests may be in flight on one object, and the object may
 // go before they end. Main thread only; awaiting code resumes there.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <concepts>
 #include <cstdint>
@@ -46,8 +46,9 @@ public:
     Client::Task<HttpPacketResult> Request(int32_t code, int32_t info, std::string_view text,
                                            std::optional<std::string> extra = std::nullopt);
     /// Sends the compact text of `json` ("{}" for a JSON null) as the packet
-    /// data; the result is the first response packet's data parsed as JSON,
-    /// or none when the response has no packet or the first one no data.
+    /// data; the result is the first response packet's data parsed as JSON
+    /// (with BoundedJson's nesting bound), or none when the response has no
+    /// packet or the first one no data.
     template <std::same_as<nlohmann::json> Json>
     Client::Task<std::optional<nlohmann::json>> Request(int32_t code, int32_t info, const Json& json,
                                                         std::optional<std::string> extra = std::nullopt) {

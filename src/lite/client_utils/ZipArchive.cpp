@@ -1,5 +1,5 @@
 // ZipArchive: the open libzip handle and the entries written since opening.
-#include "lite/client_utils/ZipArchiveImpl.h"
+#include "lite/client_utils/internal/ZipArchiveImpl.h"
 
 #include "lite/core/Exception.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "lite/client_utils/ZipArchiveImpl.h"
+#include "lite/client_utils/internal/ZipArchiveImpl.h"
 #include "lite/client_utils/ZipUtils.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOUtils.h"

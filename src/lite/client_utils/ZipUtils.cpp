@@ -7,7 +7,7 @@
 #include <array>
 #include <filesystem>
 
-#include "lite/client_utils/ZipArchiveImpl.h"
+#include "lite/client_utils/internal/ZipArchiveImpl.h"
 #include "lite/core/Exception.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/data/utils/TextEncoding.h"

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <map>
-#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
+#include "lite/core/ThreadSafety.h"
 #include "lite/core/TypeName.h"
 
 namespace Tech::Vesk::Reflection {
@@ -15,10 +15,10 @@ namespace Tech::Vesk::Reflection {
 namespace {
 
 struct RegistryState {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<TypeDescriptor>> types; // registration order
-    std::unordered_map<std::type_index, TypeDescriptor*> byType;
-    std::map<std::string, TypeDescriptor*, std::less<>> byName;
+    Mutex mutex;
+    std::vector<std::unique_ptr<TypeDescriptor>> types VESK_GUARDED_BY(mutex); // registration order
+    std::unordered_map<std::type_index, TypeDescriptor*> byType VESK_GUARDED_BY(mutex);
+    std::map<std::string, TypeDescriptor*, std::less<>> byName VESK_GUARDED_BY(mutex);
 };
 
 // Never destroyed: descriptors are read by static objects until the very end.
@@ -174,7 +174,7 @@ std::vector<const Member*> TypeDescriptor::Members() const {
 
 TypeDescriptor& TypeRegistry::ensure(const std::type_info& type, detail::Factory factory) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    LockGuard lock(s.mutex);
     auto it = s.byType.find(std::type_index(type));
     if (it != s.byType.end()) {
         if (!it->second->factory_) it->second->factory_ = factory;
@@ -194,7 +194,7 @@ TypeDescriptor& TypeRegistry::ensure(const std::type_info& type, detail::Factory
 void TypeRegistry::rename(TypeDescriptor& type, std::string_view qualifiedName) {
     if (type.qualifiedName_ == qualifiedName) return;
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    LockGuard lock(s.mutex);
     auto old = s.byName.find(type.qualifiedName_);
     if (old != s.byName.end() && old->second == &type) s.byName.erase(old);
     type.qualifiedName_ = std::string(qualifiedName);
@@ -203,14 +203,14 @@ void TypeRegistry::rename(TypeDescriptor& type, std::string_view qualifiedName) 
 }
 
 void TypeRegistry::addBase(TypeDescriptor& type, const TypeDescriptor& base, detail::Upcast upcast) {
-    std::lock_guard lock(state().mutex);
+    LockGuard lock(state().mutex);
     for (const auto& link : type.bases_)
         if (link.type == &base) return;
     type.bases_.push_back({&base, upcast});
 }
 
 void TypeRegistry::addMember(TypeDescriptor& type, std::unique_ptr<Member> member) {
-    std::lock_guard lock(state().mutex);
+    LockGuard lock(state().mutex);
     for (const auto& existing : type.members_)
         if (existing->IsProperty() == member->IsProperty() && existing->Name() == member->Name()) return;
     member->owner_ = &type;
@@ -219,14 +219,14 @@ void TypeRegistry::addMember(TypeDescriptor& type, std::unique_ptr<Member> membe
 
 const TypeDescriptor* TypeRegistry::Find(const std::type_info& type) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    LockGuard lock(s.mutex);
     auto it = s.byType.find(std::type_index(type));
     return it == s.byType.end() ? nullptr : it->second;
 }
 
 const TypeDescriptor* TypeRegistry::FindByName(std::string_view qualifiedName) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    LockGuard lock(s.mutex);
     auto it = s.byName.find(qualifiedName);
     return it == s.byName.end() ? nullptr : it->second;
 }

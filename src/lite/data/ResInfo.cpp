@@ -1,22 +1,19 @@
-// ResInfo: measuring resource files and their JSON and text forms.
+// ResInfo: measuring resource files, and the text form (the JSON form is in
+// ResInfoJson.cpp).
 #include "lite/data/ResInfo.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <limits>
 
 #include "lite/client_utils/ZipUtils.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/WhiteSpace.h"
-#include "lite/data/utils/BoundedJson.h"
+#include "lite/data/internal/DecimalText.h"
 #include "lite/data/utils/DataUtils.h"
 #include "lite/data/utils/Digests.h"
 #include "lite/data/utils/IOUtils.h"
-#include "lite/data/utils/TextEncoding.h"
 #include "lite/log/Log.h"
 
 namespace fs = std::filesystem;
@@ -24,60 +21,11 @@ namespace fs = std::filesystem;
 namespace Tech::Vesk::Data {
 
 using Logger::Log;
-using nlohmann::json;
-using Utils::BoundedJson;
 using Utils::DataUtils;
 using Utils::IOUtils;
-using Utils::TextEncoding;
+using Internal::ParseDecimal;
 
 namespace {
-
-/// A decimal integer of T's range: an optional sign ("-" only where T is
-/// signed) and digits, nothing else.
-template <class T>
-std::optional<T> parseDecimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-template <class T>
-T numberOf(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return 0;
-    using Limits = std::numeric_limits<T>;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        return v <= static_cast<std::uint64_t>(Limits::max()) ? static_cast<T>(v) : 0;
-    }
-    if (it->is_number_integer()) {
-        const auto v = it->get<std::int64_t>();
-        return v >= static_cast<std::int64_t>(Limits::min()) &&
-                       (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(Limits::max()))
-                   ? static_cast<T>(v)
-                   : 0;
-    }
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        return v >= static_cast<double>(Limits::min()) && v < static_cast<double>(Limits::max()) ? static_cast<T>(v) : 0;
-    }
-    if (it->is_string()) return parseDecimal<T>(TrimWhiteSpace(it->get_ref<const std::string&>())).value_or(0);
-    return 0;
-}
-
-/// The text of a JSON value: a string as itself, null as "", else its JSON text.
-std::string textOf(const json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return {};
-    return BoundedJson::Dump(value);
-}
-
-/// A JSON string of `text`; invalid UTF-8 becomes U+FFFD, so that writing
-/// the tree never fails.
-json jsonText(const std::string& text) { return TextEncoding::ValidUtf8(text); }
 
 /// Whether `bytes` begin like a zip archive: a local file header, an empty
 /// archive's end record, or the marker of a split archive.
@@ -90,14 +38,6 @@ void addZipEntries(ResInfo& res, const std::string& filename) {
     Utils::ZipUtils::Create(filename, [&res](Utils::ZipArchive* zip) {
         if (auto files = Utils::ZipUtils::GetFiles(zip)) res.AddFile(*files);
     });
-}
-
-std::vector<std::string> listOf(const json& object, const char* key) {
-    std::vector<std::string> list;
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_array())
-        for (const json& item : *it) list.push_back(textOf(item));
-    return list;
 }
 
 std::vector<std::string> splitAtComma(std::string_view text) {
@@ -121,25 +61,6 @@ void append(std::optional<std::vector<std::string>>& list, std::span<const std::
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 } // namespace
-
-ResInfo::ResInfo(std::string_view data) {
-    if (data.empty()) return;
-    const std::string_view text = TrimWhiteSpace(data);
-    if (!startsWith(text, "{")) {
-        parseText(text);
-        return;
-    }
-    json parsed;
-    try {
-        parsed = BoundedJson::Parse(text);
-    } catch (...) {
-        Log::Error("Bad ResInfo json data : " + std::string(text), std::current_exception());
-        return;
-    }
-    parseJson(parsed);
-}
-
-ResInfo::ResInfo(const json& node) { parseJson(node); }
 
 ResInfo ResInfo::FromFile(const std::string& filename) {
     bool zip = false;
@@ -216,22 +137,6 @@ ResInfo ResInfo::Measure(const std::string& filename) {
     return res;
 }
 
-void ResInfo::parseJson(const json& node) {
-    if (!node.is_object()) {
-        Log::Error("Bad ResInfo json data : " + BoundedJson::Dump(node));
-        return;
-    }
-    const auto id = node.find("id");
-    Id = id == node.end() ? std::string() : textOf(*id);
-    const auto name = node.find("name");
-    Name = name == node.end() ? std::string() : textOf(*name);
-    Crc = numberOf<std::uint32_t>(node, "crc");
-    Size = numberOf<std::int64_t>(node, "size");
-    Time = numberOf<std::uint32_t>(node, "time");
-    Tags = listOf(node, "tags");
-    Files = listOf(node, "files");
-}
-
 void ResInfo::parseText(std::string_view data) {
     if (data.empty()) {
         Log::Error("Cannot create ResInfo from empty data");
@@ -249,11 +154,11 @@ void ResInfo::parseText(std::string_view data) {
         } else if (startsWith(line, "name:")) {
             Name = std::string(rest(5));
         } else if (startsWith(line, "crc:")) {
-            if (auto v = parseDecimal<std::uint32_t>(rest(4))) Crc = *v;
+            if (auto v = ParseDecimal<std::uint32_t>(rest(4))) Crc = *v;
         } else if (startsWith(line, "size:")) {
-            if (auto v = parseDecimal<std::int64_t>(rest(5))) Size = *v;
+            if (auto v = ParseDecimal<std::int64_t>(rest(5))) Size = *v;
         } else if (startsWith(line, "time:")) {
-            if (auto v = parseDecimal<std::uint32_t>(rest(5))) Time = *v;
+            if (auto v = ParseDecimal<std::uint32_t>(rest(5))) Time = *v;
         } else if (startsWith(line, "tags:")) {
             if (!rest(5).empty()) Tags = splitAtComma(rest(5));
         } else if (startsWith(line, "files:")) {
@@ -279,21 +184,5 @@ std::string ResInfo::ToData() const {
     if (Files && !Files->empty()) text += "\nfiles:" + joined(*Files);
     return text;
 }
-
-json ResInfo::ToJson() const {
-    json object = json::object();
-    object["id"] = Id ? jsonText(*Id) : json(nullptr);
-    object["name"] = Name ? jsonText(*Name) : json(nullptr);
-    object["crc"] = Crc;
-    object["size"] = Size;
-    object["time"] = Time;
-    if (Tags && !Tags->empty()) {
-        json& tags = object["tags"] = json::array();
-        for (const std::string& tag : *Tags) tags.push_back(jsonText(tag));
-    }
-    return object;
-}
-
-std::string ResInfo::ToString() const { return ToJson().dump(); }
 
 } // namespace Tech::Vesk::Data

@@ -1,18 +1,13 @@
-// ResInfoSet: the manifest map and its JSON array form.
+// ResInfoSet: the manifest map (its JSON array form is in ResInfoJson.cpp).
 #include "lite/data/ResInfoSet.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
-#include "lite/data/WhiteSpace.h"
-#include "lite/data/utils/BoundedJson.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Data {
 
 using Logger::Log;
-using nlohmann::json;
 
 ResInfoSet::ResInfoSet(std::span<const std::shared_ptr<ResInfo>> infos) {
     for (const auto& res : infos) Add(res);
@@ -31,29 +26,6 @@ void ResInfoSet::Add(std::shared_ptr<ResInfo> res) {
     }
     index_.emplace(name, entries_.size());
     entries_.emplace_back(name, std::move(res));
-}
-
-void ResInfoSet::Add(std::string_view text) {
-    if (text.empty()) return;
-    const std::string_view trimmed = TrimWhiteSpace(text);
-    if (trimmed.starts_with('[') && trimmed.ends_with(']')) {
-        json array;
-        try {
-            array = Utils::BoundedJson::Parse(trimmed);
-        } catch (...) {
-            Log::Error("Bad resources info data : " + std::string(trimmed), std::current_exception());
-            return;
-        }
-        for (const json& item : array) {
-            auto res = std::make_shared<ResInfo>();
-            res->parseJson(item);
-            Add(std::move(res));
-        }
-    } else if (trimmed.starts_with('{') && trimmed.ends_with('}')) {
-        Add(std::make_shared<ResInfo>(trimmed));
-    } else {
-        Log::Error("Bad resources info data : " + std::string(trimmed));
-    }
 }
 
 std::shared_ptr<ResInfo> ResInfoSet::Get(std::string_view name) const {
@@ -107,13 +79,5 @@ void ResInfoSet::RemoveWithTag(std::span<const std::string> tags) {
     index_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
-
-json ResInfoSet::ToJson() const {
-    json array = json::array();
-    for (const auto& entry : entries_) array.push_back(entry.second->ToJson());
-    return array;
-}
-
-std::string ResInfoSet::ToString() const { return ToJson().dump(); }
 
 } // namespace Tech::Vesk::Data

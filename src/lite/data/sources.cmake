@@ -19,6 +19,7 @@ vesk_sources(
   NumberFormat.cpp
   Regex.cpp
   ResInfo.cpp
+  ResInfoJson.cpp
   ResInfoSet.cpp
   Utf16Units.cpp
   WhiteSpace.cpp

@@ -1,11 +1,11 @@
 #include "lite/log/Log.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "lite/core/Exception.h"
 #include "lite/core/FacadeContext.h"
+#include "lite/core/ThreadSafety.h"
 #include "lite/log/ConsoleOutput.h"
 #include "lite/log/LoggerUtils.h"
 #include "lite/log/SimpleLogger.h"
@@ -32,8 +32,8 @@ struct LogState {
 
     std::atomic<const AppenderList*> appenders{
         new AppenderList{std::make_shared<SimpleLogger>()}};
-    std::mutex writeLock; // serialises writers only; records never take it
-    std::vector<std::unique_ptr<const AppenderList>> retired;
+    Mutex writeLock; // serialises writers only; records never take it
+    std::vector<std::unique_ptr<const AppenderList>> retired VESK_GUARDED_BY(writeLock);
     std::atomic<std::int32_t> mask{static_cast<std::int32_t>(Log::LOG_TYPE_ALL)};
     std::atomic<bool> debugEnabled{true};
     std::atomic<bool> infoEnabled{true};
@@ -49,7 +49,7 @@ const AppenderList& currentList() { return *state().appenders.load(std::memory_o
 template <class F>
 void updateList(F&& change) {
     LogState& s = state();
-    std::lock_guard guard(s.writeLock);
+    LockGuard guard(s.writeLock);
     const AppenderList* old = s.appenders.load(std::memory_order_relaxed);
     auto next = std::make_unique<AppenderList>(*old);
     change(*next);

@@ -123,8 +123,8 @@ TEST_F(FrameBusTest, AFailingItemIsLoggedOnceAndRemoved) {
     StepFrames(3);
     EXPECT_EQ(probe->frames.size(), 1u);
     EXPECT_EQ(other->frames.size(), 3u);
-    EXPECT_EQ(engineLog().Count("[ERROR] Execute OnFrame() Error : Probe"), 1);
-    EXPECT_TRUE(engineLog().Contains("[runtime_error] probe failed"));
+    EXPECT_EQ(engineLog().CountPart("[ERROR] Execute OnFrame() Error : Probe"), 1);
+    EXPECT_TRUE(engineLog().ContainsPart("[runtime_error] probe failed"));
 }
 
 TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
@@ -137,7 +137,7 @@ TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
     EXPECT_TRUE(watch.expired()) << "a weak registration never keeps its target";
     EXPECT_EQ(FrameBus::CountByType().count("Tech.Vesk.Client.(anonymous namespace).Probe"), 0u);
     StepFrames(2);
-    EXPECT_EQ(engineLog().Count("Execute OnFrame() Error"), 0);
+    EXPECT_EQ(engineLog().CountPart("Execute OnFrame() Error"), 0);
 }
 
 // Lets go of its only owner from inside its own call, and tells whether it
@@ -170,7 +170,7 @@ TEST_F(FrameBusTest, AWeakTargetThatDropsItsLastOwnerLivesUntilItsCallReturns) {
     EXPECT_TRUE(watch.expired()) << "released once its call returned";
     EXPECT_FALSE(destroyedInCall) << "the scheduler holds a weak target for its call";
     StepFrames(1);
-    EXPECT_EQ(engineLog().Count("Execute OnFrame() Error"), 0);
+    EXPECT_EQ(engineLog().CountPart("Execute OnFrame() Error"), 0);
 }
 
 // Makes objects, one after another, at one address: a new object where a

@@ -107,7 +107,7 @@ TEST_F(GameCmdBusTest, AFailingExecuteFinishesThatCommandAndTheNextStarts) {
     GameCmdBus::Execute(cmd(a, "next", 0));
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"lasting@0", "broken@1", "next@1"}));
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Execute GameCmd error, cmd=StepCmd(broken), msg=cannot start"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Execute GameCmd error, cmd=StepCmd(broken), msg=cannot start"));
 }
 
 TEST_F(GameCmdBusTest, AFailingEndTestFinishesThatCommand) {
@@ -117,14 +117,14 @@ TEST_F(GameCmdBusTest, AFailingEndTestFinishesThatCommand) {
     failing->failIsEnd = true;
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"unsure@0", "next@1"}));
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Execute Cmd.IsEnd() error, cmd=StepCmd(unsure), msg=cannot tell"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Execute Cmd.IsEnd() error, cmd=StepCmd(unsure), msg=cannot tell"));
 }
 
 TEST_F(GameCmdBusTest, CommandsWithoutTargetAreRefused) {
     GameCmdBus::Execute(nullptr);
     GameCmdBus::Execute(cmd(nullptr, "orphan", 0));
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Target object is null, cmd=StepCmd(orphan)"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Target object is null, cmd=StepCmd(orphan)"));
 }
 
 TEST_F(GameCmdBusTest, AProxyWithoutPredicateFinishesRightAfterItsFunction) {

@@ -80,7 +80,7 @@ TEST_F(TaskTest, CompletionCallbacksRunOnceWithTheTask) {
 TEST_F(TaskTest, AFailingCompletionCallbackIsLogged) {
     Task<void>::Completed().OnCompleted(
         Delegate<void(const Task<void>&)>([](const Task<void>&) { throw std::runtime_error("callback broke"); }));
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Task completion callback error : callback broke"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Task completion callback error : callback broke"));
 }
 
 TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThread) {

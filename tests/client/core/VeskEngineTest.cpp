@@ -42,16 +42,16 @@ TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
 }
 
 TEST_F(VeskEngineTest, StartLogsTheBannerThroughThePlatformAppender) {
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Info, "[INFO]  Vesk Game Engine (Release) -> -> ->"));
-    EXPECT_TRUE(engineLog().Contains("[DEBUG] Current culture: Invariant Language (Invariant Country)"));
-    EXPECT_TRUE(engineLog().Contains(
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Info, "[INFO]  Vesk Game Engine (Release) -> -> ->"));
+    EXPECT_TRUE(engineLog().ContainsPart("[DEBUG] Current culture: Invariant Language (Invariant Country)"));
+    EXPECT_TRUE(engineLog().ContainsPart(
         fmt::format("[DEBUG] Main thread id: {}", VeskEngine::MainThreadID())));
 }
 
 TEST_F(VeskEngineTest, SecondStartIsRefused) {
     auto first = VeskEngine::VeskObj();
     VeskEngine::Start(true);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "[ERROR] Repeatedly initialized the game engine"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "[ERROR] Repeatedly initialized the game engine"));
     EXPECT_EQ(VeskEngine::VeskObj(), first);
     EXPECT_FALSE(VeskEngine::Develop());
     EXPECT_EQ(Engine::Object::FindObjectsOfType<VeskEngineCom>().size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(VeskEngineTest, SecondStartIsRefused) {
 TEST_F(VeskEngineTest, ASecondDriverComponentIsReportedAndDisabled) {
     auto other = Engine::GameObject::Create("other");
     auto second = other->AddComponent<VeskEngineCom>();
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Found that there are multiple VeskEngineCom components"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Found that there are multiple VeskEngineCom components"));
     EXPECT_FALSE(second->enabled());
     EXPECT_NE(VeskEngineCom::Instance(), second);
     StepFrames(2);
@@ -137,8 +137,8 @@ TEST_F(VeskEngineTest, AFailingNextFrameCallbackIsLoggedAndTheOthersRun) {
     VeskEngine::NextFrameInvoke(Void([&] { ++after; }));
     StepFrames(1);
     EXPECT_EQ(after, 1);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "[ERROR] Execute next frame action error"));
-    EXPECT_TRUE(engineLog().Contains("[runtime_error] bad callback"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "[ERROR] Execute next frame action error"));
+    EXPECT_TRUE(engineLog().ContainsPart("[runtime_error] bad callback"));
 }
 
 struct SelfRemoving {
@@ -173,7 +173,7 @@ TEST_F(VeskEngineTest, AFailureInABeatEndsThatFramesPassOnly) {
     VeskEngine::BEAT_BY_POST_FRAME.Add(Void([&] { ++post; }));
     StepFrames(1);
     EXPECT_EQ(post, 0) << "later beats of the failing frame are skipped";
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "beat failed"));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error, "beat failed"));
     StepFrames(1);
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(post, 1);
@@ -275,7 +275,7 @@ TEST_F(VeskEngineNotStartedTest, RoutineOperationsNeedTheEngine) {
 TEST_F(VeskEngineNotStartedTest, BannerNamesDevelopmentMode) {
     VeskEngine::Start(true);
     EXPECT_TRUE(VeskEngine::Develop());
-    EXPECT_TRUE(engineLog().Contains("[INFO]  Vesk Game Engine (Develop) -> -> ->"));
+    EXPECT_TRUE(engineLog().ContainsPart("[INFO]  Vesk Game Engine (Develop) -> -> ->"));
 }
 
 struct PlatformCase {
@@ -299,7 +299,7 @@ TEST_P(VeskEnginePlatformTest, PlatformFlagsAndAppender) {
     EXPECT_FALSE(VeskEngine::InEditor());
     EXPECT_TRUE(VeskEngine::IsPlaying());
     VeskEngine::Start(false);
-    EXPECT_TRUE(engineLog().Contains(std::string(c.infoPrefix) + "Vesk Game Engine (Release) -> -> ->"));
+    EXPECT_TRUE(engineLog().ContainsPart(std::string(c.infoPrefix) + "Vesk Game Engine (Release) -> -> ->"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, VeskEnginePlatformTest,

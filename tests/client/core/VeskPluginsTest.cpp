@@ -57,14 +57,14 @@ TEST_F(VeskPluginsTest, PluginsAreCreatedThenInitialisedInRegistrationOrder) {
     EXPECT_EQ(Game::g_events, (std::vector<std::string>{"create first", "create failing", "create last",
                                                         "init first", "init last"}));
     ASSERT_EQ(VeskPlugins::Plugins().size(), 3u);
-    EXPECT_TRUE(engineLog().Contains("[INFO]  Add game plugin : Game.FirstPlugin"));
-    EXPECT_TRUE(engineLog().Contains("[INFO]  Add game plugin : Game.NotAPlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[INFO]  Add game plugin : Game.FirstPlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[INFO]  Add game plugin : Game.NotAPlugin"));
 }
 
 TEST_F(VeskPluginsTest, FailuresAreLoggedOneByOne) {
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Type Game.NotAPlugin not a IGamePlugin"));
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Create game plugin Game.FailingCreate error : cannot create"));
-    EXPECT_TRUE(engineLog().Contains("[ERROR] Init game plugin Game.FailingInit error : cannot init"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Type Game.NotAPlugin not a IGamePlugin"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Create game plugin Game.FailingCreate error : cannot create"));
+    EXPECT_TRUE(engineLog().ContainsPart("[ERROR] Init game plugin Game.FailingInit error : cannot init"));
 }
 
 TEST_F(VeskPluginsTest, ARestartedEngineSetsUpNoPluginTwice) {
@@ -74,7 +74,7 @@ TEST_F(VeskPluginsTest, ARestartedEngineSetsUpNoPluginTwice) {
     ASSERT_NE(VeskEngineCom::Instance(), nullptr) << "the new driver started";
     EXPECT_EQ(Game::g_events, events);
     EXPECT_EQ(VeskPlugins::Plugins().size(), 3u);
-    EXPECT_EQ(engineLog().Count("Add game plugin : Game.FirstPlugin"), 1);
+    EXPECT_EQ(engineLog().CountPart("Add game plugin : Game.FirstPlugin"), 1);
 }
 
 } // namespace

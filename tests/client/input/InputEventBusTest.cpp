@@ -514,7 +514,7 @@ TEST_F(InputEventBusTest, CopiesHaveAHandlerWithoutCallbacks) {
     auto copied = copy->GetComponent<InputEventHandler>();
     ASSERT_TRUE(copied);
     EXPECT_FALSE(copied->OnPointDown);
-    EXPECT_FALSE(engineLog().Contains(Engine::LogSeverity::Error, "Can't copy"));
+    EXPECT_FALSE(engineLog().ContainsPart(Engine::LogSeverity::Error, "Can't copy"));
     EXPECT_TRUE(Engine::ComponentRegistry::Contains("InputEventHandler"));
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 #include "lite/log/Log.h"
 #include "lite/log/LoggerUtils.h"
 
@@ -38,14 +38,14 @@ struct Expected {
 
 // Logs one record through the facade into `appender` and returns the engine
 // log lines it produced.
-std::vector<Engine::LogCapture::Line> logThrough(std::shared_ptr<ILogAppender> appender, VeskLogType type,
-                                                 const std::string& msg, const std::exception_ptr& ex,
-                                                 const std::source_location& loc) {
-    Engine::LogCapture capture;
+std::vector<Testing::EngineLogLine> logThrough(std::shared_ptr<ILogAppender> appender, VeskLogType type,
+                                              const std::string& msg, const std::exception_ptr& ex,
+                                              const std::source_location& loc) {
+    Testing::EngineLogCapture capture;
     Log::SetAppender(std::move(appender));
     Log::SetLogMask(static_cast<VeskLogType>(31));
     Log::Record(type, msg, ex, loc);
-    return capture.lines();
+    return capture.records();
 }
 
 class EngineAppenders : public testing::Test {
@@ -57,8 +57,8 @@ protected:
         const auto loc = std::source_location::current();
         auto lines = logThrough(std::move(appender), type, msg, ex, loc);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].severity, want.severity);
-        EXPECT_EQ(lines[0].text, replaceAll(want.text, "{frame}", LoggerUtils::FrameText(loc)));
+        EXPECT_EQ(lines[0].type, want.severity);
+        EXPECT_EQ(lines[0].message, replaceAll(want.text, "{frame}", LoggerUtils::FrameText(loc)));
     }
 };
 
@@ -91,11 +91,11 @@ TEST_F(EngineAppenders, EngineAppenderMultiLineAndException) {
 }
 
 TEST_F(EngineAppenders, EngineAppenderCalledDirectlyHasNoLocation) {
-    Engine::LogCapture capture;
+    Testing::EngineLogCapture capture;
     EngineLogAppender().Record(VeskLogType::Warn, "direct", nullptr);
-    auto lines = capture.lines();
+    auto lines = capture.records();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "<color=yellow>[WARN]</color> direct");
+    EXPECT_EQ(lines[0].message, "<color=yellow>[WARN]</color> direct");
 }
 
 TEST_F(EngineAppenders, PlatformAppendersPrefixMessageAndSeverity) {

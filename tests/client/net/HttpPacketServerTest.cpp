@@ -1,6 +1,7 @@
 #include "client/net/HttpPacketServer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

@@ -125,10 +125,7 @@ protected:
         return text;
     }
     std::vector<std::string> ErrorLines() {
-        std::vector<std::string> errors;
-        for (const auto& line : engineLog().lines())
-            if (line.severity == Engine::LogSeverity::Error) errors.push_back(line.text);
-        return errors;
+        return engineLog().messages(Engine::LogSeverity::Error);
     }
 };
 

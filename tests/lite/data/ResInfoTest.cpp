@@ -287,7 +287,7 @@ TEST_F(ResInfoFiles, MeasureListsTheEntriesOfAnyZipBasedFile) {
 
     put("notes.zip", "not an archive");
     EXPECT_EQ(ResInfo::Measure("notes.zip").Files, std::nullopt) << "the content decides, not the name";
-    put("broken.bin", std::string("PK\x03\x04 but nothing after", 26));
+    put("broken.bin", std::string("PK\x03\x04") + " but nothing after");
     EXPECT_THROW(ResInfo::Measure("broken.bin"), VeskException);
     EXPECT_THROW(ResInfo::Measure("missing.bin"), fs::filesystem_error);
 }

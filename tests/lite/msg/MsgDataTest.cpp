@@ -1,5 +1,6 @@
 #include "lite/msg/MsgData.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +30,7 @@ struct Cell {
     int32_t row = 0;
     int32_t col = 0;
     bool operator==(const Cell&) const = default;
-    std::string ToString() const { return "(" + std::to_string(row) + ", " + std::to_string(col) + ")"; }
+    std::string ToString() const { return fmt::format("({}, {})", row, col); }
 };
 struct Span {
     float from = 0;

@@ -47,7 +47,7 @@ TEST_F(FileManagerTest, DownloadedCopyOverridesTheMapCacheWhichOverridesThePacka
         EXPECT_EQ(text(files()->ReadAllBytes(name)), c.expected.empty() ? "<none>" : c.expected) << name;
     }
     // A file that is nowhere reads as nothing, without a complaint.
-    EXPECT_TRUE(engineLog().lines().empty());
+    EXPECT_TRUE(engineLog().records().empty());
 }
 
 TEST_F(FileManagerTest, FullPathNamesTheRootThatWouldBeRead) {
@@ -124,11 +124,11 @@ protected:
 TEST_F(FileManagerDamagedArchiveTest, UnreadablePackageIsLoggedAndReadsAsNothing) {
     const std::string path = "jar:file://" + archive.string() + "!/assets/platform_config";
     EXPECT_EQ(files()->ReadAllText("platform_config"), "");
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Warning,
-                                     "<color=cyan>[FileManager]</color> Read text " + path + " error **** "));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Warning,
+                                         "<color=cyan>[FileManager]</color> Read text " + path + " error **** "));
     EXPECT_EQ(files()->ReadAllBytes("platform_config"), std::nullopt);
-    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
-                                     "<color=cyan>[FileManager]</color> Read bytes " + path + " error **** "));
+    EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Error,
+                                         "<color=cyan>[FileManager]</color> Read bytes " + path + " error **** "));
 }
 
 } // namespace

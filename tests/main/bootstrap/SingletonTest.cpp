@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 #include "main/bootstrap/Singleton.h"
 #include "main/bootstrap/SingletonManager.h"
 
 namespace Tech::Vesk::Bootstrap {
 namespace {
 
+// Filled with emplace_back: GCC 12 at -O3 reads push_back of a literal as an
+// out-of-bounds copy (-Warray-bounds).
 std::vector<std::string> journal;
 
 class First : public Singleton<First> {
 protected:
-    void OnInit() override { journal.push_back("First.OnInit"); }
-    void OnDestroy() override { journal.push_back("First.OnDestroy"); }
+    void OnInit() override { journal.emplace_back("First.OnInit"); }
+    void OnDestroy() override { journal.emplace_back("First.OnDestroy"); }
 };
 
 class Late : public Singleton<Late> {};
@@ -30,11 +32,11 @@ public:
 
 protected:
     void OnInit() override {
-        journal.push_back("Second.OnInit");
+        journal.emplace_back("Second.OnInit");
         seenInInit = Instance();
     }
     void OnDestroy() override {
-        journal.push_back("Second.OnDestroy");
+        journal.emplace_back("Second.OnDestroy");
         const auto first = First::Instance();
         firstAliveInDestroy = first && !first->IsDestroyed();
         lateSeenInDestroy = Late::Instance();
@@ -83,13 +85,13 @@ TEST_F(SingletonTest, ManagerDestroysNewestFirstAndLaterAccessCreatesAfresh) {
 TEST_F(SingletonTest, AbsentSingletonDuringTeardownIsNullWithAWarning) {
     First::Instance();
     const auto second = Second::Instance();
-    Engine::LogCapture log;
+    Testing::EngineLogCapture log;
     SingletonManager::Destroy();
     EXPECT_EQ(second->lateSeenInDestroy, nullptr);
-    const auto lines = log.lines();
+    const auto lines = log.records();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].severity, Engine::LogSeverity::Warning);
-    EXPECT_EQ(lines[0].text, "<color=cyan>[SingletonManager]</color> Try to create instance Late while destroy");
+    EXPECT_EQ(lines[0].type, Engine::LogSeverity::Warning);
+    EXPECT_EQ(lines[0].message, "<color=cyan>[SingletonManager]</color> Try to create instance Late while destroy");
 }
 
 TEST_F(SingletonTest, DirectDestroyForgetsTheInstanceAndTheManagerSkipsItLater) {

@@ -61,8 +61,8 @@ protected:
     /// The engine log's lines that contain `part`, in order.
     std::vector<std::string> linesWith(std::string_view part) {
         std::vector<std::string> found;
-        for (const auto& line : engineLog().lines())
-            if (line.text.find(part) != std::string::npos) found.push_back(line.text);
+        for (const auto& line : engineLog().records())
+            if (line.message.find(part) != std::string::npos) found.push_back(line.message);
         return found;
     }
     /// The scene object "UpdateView" with its component of that type, or null.

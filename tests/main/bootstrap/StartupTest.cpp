@@ -61,9 +61,9 @@ TEST_F(StartupTest, StartupLinesComeInOrderAndUpdateViewTakesTheBundles) {
 
     const auto banner = linesWith("Vesk Game Engine");
     ASSERT_EQ(banner.size(), 1u);
-    const auto lines = engineLog().lines();
+    const auto lines = engineLog().records();
     auto indexOf = [&](std::string_view part) {
-        return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.find(part) != std::string::npos; }) -
+        return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.message.find(part) != std::string::npos; }) -
                lines.begin();
     };
     EXPECT_LT(indexOf("Game Startup"), indexOf("Vesk Game Engine"));
@@ -72,7 +72,7 @@ TEST_F(StartupTest, StartupLinesComeInOrderAndUpdateViewTakesTheBundles) {
               std::vector<std::string>{"[INFO]  UpdateView took the bundles " + std::string(Startup::TextBundle) +
                                        ", font, ui_common_init, update"});
     EXPECT_EQ(linesWith("UpdateView frame").size(), 3u);
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.severity == LogSeverity::Error; }));
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.type == LogSeverity::Error; }));
 
     const auto view = updateView();
     ASSERT_NE(view, nullptr);
@@ -132,7 +132,7 @@ TEST_P(StartupMissingBundleTest, ErrorNamesThePathTriedAndStartupStopsThere) {
     const std::string name = GetParam().name == std::string("text") ? std::string(Startup::TextBundle) : GetParam().name;
     std::filesystem::remove(bundle(name));
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Error, kTag + "Cannot load bundle " + name + " from " + bundle(name).string()))
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Error, kTag + "Cannot load bundle " + name + " from " + bundle(name).string()))
         << name;
     EXPECT_EQ(loadedBundleNames().size(), static_cast<std::size_t>(GetParam().loadedBefore)) << "the bundles before stay loaded";
     EXPECT_EQ(updateView(), nullptr);
@@ -150,7 +150,7 @@ TEST_F(StartupTest, UpdateBundleWithoutTheScreenIsReported) {
     ASSERT_TRUE(builder.Add({"notes", "TextAsset", "notes.txt", {'h', 'i'}, {}, {}, {}}, error)) << error;
     ASSERT_TRUE(builder.Write(bundle("update"), error)) << error;
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Error, kTag + "Cannot load asset UpdateView from update"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Error, kTag + "Cannot load asset UpdateView from update"));
     EXPECT_EQ(loadedBundleNames().size(), 4u);
     EXPECT_NE(Engine::GameObject::Find("Startup"), nullptr);
 }
@@ -198,24 +198,24 @@ TEST_F(StartupTest, TamperedDownloadIsRefusedAndThePackagedModuleIsNotUsedInItsP
 TEST_F(StartupTest, MissingModuleIsReportedWithThePathTried) {
     std::filesystem::remove(module());
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Error, "Cannot load the code module: the module file is empty or missing "
-                                                         "(read from " + module().string() + ")"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Error, "Cannot load the code module: the module file is empty or missing "
+                                                             "(read from " + module().string() + ")"));
     EXPECT_EQ(updateView(), nullptr);
 }
 
 TEST_F(StartupTest, MissingMetadataIsOnlyLoggedUnlessTheModuleNeedsIt) {
     std::filesystem::remove(packaged("dlls/android/Vesk.Tween.dll.bytes"));
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly Vesk.Tween.dll: Empty"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly Vesk.Tween.dll: Empty"));
     EXPECT_NE(updateView(), nullptr) << "the update module does not use the tweening package";
 }
 
 TEST_F(StartupTest, ModuleIsRefusedWhenMetadataItNeedsIsMissing) {
     std::filesystem::remove(packaged("dlls/android/VeskClient.dll.bytes"));
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly VeskClient.dll: Empty"));
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Error, "Cannot load the code module Assembly-Update: it is built against "
-                                                         "VeskClient.dll, whose metadata is not loaded: load it first"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly VeskClient.dll: Empty"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Error, "Cannot load the code module Assembly-Update: it is built against "
+                                                             "VeskClient.dll, whose metadata is not loaded: load it first"));
     EXPECT_EQ(updateView(), nullptr);
 }
 
@@ -223,7 +223,7 @@ TEST_F(StartupTest, MetadataOfAnotherBuildIsLoggedWithItsCode) {
     Testing::WriteTestFile(dataPath() / "dlls/android/Engine.Json.dll.bytes",
                            "vesk-aot-metadata 1\nmodule Engine.Json.dll\ncompiler gcc 1\nstdlib x\ninterface 1\n");
     RunStartup();
-    EXPECT_TRUE(engineLog().Contains(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly Engine.Json.dll: AbiMismatch"));
+    EXPECT_TRUE(engineLog().ContainsPart(LogSeverity::Info, kTag + "LoadMetadataForAOTAssembly Engine.Json.dll: AbiMismatch"));
     EXPECT_NE(updateView(), nullptr);
 }
 

@@ -9,8 +9,9 @@
 
 #include "lite/core/Exception.h"
 #include "engine/Debug.h"
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 #include "lite/log/Log.h"
+#include "lite/log/RecordText.h"
 
 namespace Tech::Vesk::Logger {
 namespace {
@@ -35,10 +36,10 @@ Subject subject(const char* name) {
             [](std::string_view m) { LogExtension::LogError(self, m); }};
 }
 
-std::vector<Engine::LogCapture::Line> capture(const std::function<void()>& call) {
-    Engine::LogCapture c;
+std::vector<Testing::EngineLogLine> capture(const std::function<void()>& call) {
+    Testing::EngineLogCapture c;
     call();
-    return c.lines();
+    return c.records();
 }
 
 TEST(LogExtension, TheMarkerDecidesWhatIsWritten) {
@@ -73,8 +74,8 @@ TEST(LogExtension, TheMarkerDecidesWhatIsWritten) {
                 continue;
             }
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0].severity, op.severity);
-            EXPECT_EQ(lines[0].text, text + op.msg);
+            EXPECT_EQ(lines[0].type, op.severity);
+            EXPECT_EQ(lines[0].message, text + op.msg);
         }
     }
 }
@@ -90,22 +91,13 @@ TEST(LogExtension, NameIsTheShortNameOfTheDynamicType) {
     const Base& asBase = startup;
     auto lines = capture([&] { LogExtension::Log(asBase, "Start"); });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "<color=cyan>[Startup]</color> Start");
+    EXPECT_EQ(lines[0].message, "<color=cyan>[Startup]</color> Start");
 }
 
 TEST(LogExtension, ExceptionsAddTheirFullText) {
     Engine::Debug::setConsoleEcho(false);
     Chatty chatty;
-    std::exception_ptr nestedEx;
-    try {
-        try {
-            throw std::out_of_range("inner");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("outer"));
-        }
-    } catch (...) {
-        nestedEx = std::current_exception();
-    }
+    const std::exception_ptr nestedEx = TestText::NestedException();
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -124,8 +116,8 @@ TEST(LogExtension, ExceptionsAddTheirFullText) {
         SCOPED_TRACE(c.name);
         auto lines = capture(c.call);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].severity, c.severity);
-        EXPECT_EQ(lines[0].text, c.text);
+        EXPECT_EQ(lines[0].type, c.severity);
+        EXPECT_EQ(lines[0].message, c.text);
     }
 
     std::exception_ptr vesk;
@@ -137,7 +129,7 @@ TEST(LogExtension, ExceptionsAddTheirFullText) {
     auto lines = capture([&] { LogExtension::LogError(chatty, "m", vesk); });
     ASSERT_EQ(lines.size(), 1u);
     const std::string head = "<color=cyan>[Chatty]</color> m **** [VeskException] broke\n    @";
-    EXPECT_EQ(lines[0].text.rfind(head, 0), 0u) << lines[0].text;
+    EXPECT_EQ(lines[0].message.rfind(head, 0), 0u) << lines[0].message;
 }
 
 TEST(LogExtension, IgnoresTheFacadeMask) {
@@ -146,7 +138,7 @@ TEST(LogExtension, IgnoresTheFacadeMask) {
     Chatty chatty;
     auto lines = capture([&] { LogExtension::Log(chatty, "still written"); });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "<color=cyan>[Chatty]</color> still written");
+    EXPECT_EQ(lines[0].message, "<color=cyan>[Chatty]</color> still written");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Debug.h"
-#include "engine/LogCapture.h"
+#include "common/EngineLogCapture.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Logger {
@@ -45,21 +45,21 @@ TEST(LogHelper, InstanceAndStaticFormsTagTheirRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::LogCapture capture;
+        Testing::EngineLogCapture capture;
         c.call();
-        auto lines = capture.lines();
+        auto lines = capture.records();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].severity, c.severity);
-        EXPECT_EQ(lines[0].text, c.text);
+        EXPECT_EQ(lines[0].type, c.severity);
+        EXPECT_EQ(lines[0].message, c.text);
     }
 }
 
 TEST(LogHelper, IgnoresTheFacadeMask) {
     Engine::Debug::setConsoleEcho(false);
     Log::SetLogMask(static_cast<VeskLogType>(0));
-    Engine::LogCapture capture;
+    Testing::EngineLogCapture capture;
     LogHelper("Quiet").Log("still written");
-    EXPECT_TRUE(capture.Contains(LogSeverity::Info, "<color=cyan>[Quiet]</color> still written"));
+    EXPECT_TRUE(capture.ContainsPart(LogSeverity::Info, "<color=cyan>[Quiet]</color> still written"));
     EXPECT_EQ(LogHelper("Quiet").Name(), "Quiet");
 }
 

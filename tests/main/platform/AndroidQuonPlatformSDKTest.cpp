@@ -187,7 +187,7 @@ TEST_F(AndroidQuonPlatformSDKTest, FailingCallerCallbackIsLoggedByThePumpAndTheS
     Reply("InitResponse", "success", "m");
     StepFrames(1);
     EXPECT_TRUE(sdk->IsSDKInited());
-    EXPECT_TRUE(engineLog().Contains("Main thread callback error : ")) << "the pump reports it";
+    EXPECT_TRUE(engineLog().ContainsPart("Main thread callback error : ")) << "the pump reports it";
 }
 
 TEST_F(AndroidQuonPlatformSDKTest, ReplySentWhileTheJavaCallRunsFindsItsHandler) {
@@ -230,7 +230,7 @@ TEST_F(AndroidQuonPlatformSDKTest, MissingBridgeClassReachesTheCallerAndInitCanB
 
 TEST_F(AndroidQuonPlatformSDKTest, RatePageOpensTheStoreApplicationsPage) {
     sdk->GotoRatePage();
-    EXPECT_TRUE(engineLog().Contains("Application.OpenURL market://details?id=tech.vesk.puzzle"));
+    EXPECT_TRUE(engineLog().ContainsPart("Application.OpenURL market://details?id=tech.vesk.puzzle"));
     EXPECT_TRUE(javaCalls().empty());
 }
 

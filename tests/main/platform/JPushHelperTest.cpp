@@ -91,9 +91,9 @@ TEST_F(JPushHelperTest, CallbacksOfThePluginArriveByNameAndAreLogged) {
         {"OnMobileNumberOperatorResult", "ok"}};
     for (const auto& [name, arg] : callbacks) {
         ASSERT_TRUE(PushPlugin::SendCallback(name, arg));
-        EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Info,
-                                         "<color=cyan>[JPushHelper]</color> " + std::string(name) + ": " + arg))
-            << name;
+        EXPECT_TRUE(engineLog().ContainsPart(Engine::LogSeverity::Info,
+                                             "<color=cyan>[JPushHelper]</color> " + std::string(name) + ": " + arg))
+                << name;
     }
 }
 

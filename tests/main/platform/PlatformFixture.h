@@ -23,9 +23,9 @@ protected:
     /// Lines of the engine log that contain `text`, as "<severity letter> <line>".
     std::vector<std::string> linesWith(std::string_view text) {
         std::vector<std::string> found;
-        for (const auto& line : engineLog().lines())
-            if (line.text.find(text) != std::string::npos)
-                found.push_back(std::string(Engine::SeverityLetter(line.severity)) + " " + line.text);
+        for (const auto& line : engineLog().records())
+            if (line.message.find(text) != std::string::npos)
+                found.push_back(std::string(Engine::SeverityLetter(line.type)) + " " + line.message);
         return found;
     }
 };

@@ -71,7 +71,7 @@ TEST_F(PlatformManagerIOSTest, IOSChannelOnIOSChoosesTheIOSSdkWhichNeverCallsBac
     sdk->GotoRatePage();
     StepFrames(2);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(engineLog().lines().empty());
+    EXPECT_TRUE(engineLog().records().empty());
 }
 
 class DebugPlatformSDKTest : public Testing::PlatformFixture {
@@ -101,7 +101,7 @@ TEST_F(DebugPlatformSDKTest, InitLoginSwitchAndBindingNeverCallBack) {
 
 TEST_F(DebugPlatformSDKTest, RatePageOpensTheStoresWebPage) {
     sdk.GotoRatePage();
-    EXPECT_TRUE(engineLog().Contains("Application.OpenURL " + std::string(Bootstrap::PlatformUtil::StoreUrl)));
+    EXPECT_TRUE(engineLog().ContainsPart("Application.OpenURL " + std::string(Bootstrap::PlatformUtil::StoreUrl)));
 }
 
 } // namespace

@@ -74,9 +74,7 @@ TEST_F(UpdateStartupTest, RefusedModuleOfANewReleaseRollsBackAndThePackagedGameS
     stageRelease2({{modulePath, std::string(tampered.begin(), tampered.end())}});
     RunStartup(3);
     EXPECT_NE(updateView(), nullptr) << "the last good release starts in its place";
-    std::vector<std::string> errors;
-    for (const auto& line : engineLog().lines())
-        if (line.severity == Engine::LogSeverity::Error) errors.push_back(line.text);
+    const std::vector<std::string> errors = engineLog().messages(Engine::LogSeverity::Error);
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_THAT(errors[0], HasSubstr("Update: release 2 is refused ("));
     EXPECT_THAT(errors[0], HasSubstr("); rolling back to release 1"));

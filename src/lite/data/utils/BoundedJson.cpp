@@ -1,10 +1,21 @@
-// BoundedJson: the depth-checked parse and the depth-bounded dump.
+// BoundedJson: the depth-checked parse and the depth-bounded dump; and the
+// JSON files of IOUtils. The one compile unit of data/utils that compiles
+// nlohmann::json, which is slow to compile.
 #include "lite/data/utils/BoundedJson.h"
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
+#include "lite/data/utils/FileOps.h"
+#include "lite/data/utils/IOUtils.h"
+#include "lite/log/Log.h"
+
+namespace fs = std::filesystem;
+
 namespace Tech::Vesk::Utils {
 
+using Logger::Log;
 using nlohmann::json;
 
 namespace {
@@ -76,6 +87,22 @@ std::string BoundedJson::Dump(const json& node, int maxDepth) {
     std::string out;
     dumpTo(out, node, maxDepth < 0 ? 0 : maxDepth);
     return out;
+}
+
+// ---- IOUtils' JSON files ---------------------------------------------------
+
+void IOUtils::SerializeMethod(const std::string& filename, const nlohmann::json& graph) {
+    if (Log::DebugEnabled()) Log::Debug("[SErialize] " + filename);
+    fs::create_directories(detail::DirectoryOf(filename));
+    const std::string text = graph.dump();
+    detail::ReplaceFile(filename, {}, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+std::optional<nlohmann::json> IOUtils::ReserializeMethod(const std::string& filename) {
+    if (filename.empty() || !detail::IsFile(filename)) return std::nullopt;
+    if (Log::DebugEnabled()) Log::Debug("[Reserialize] " + detail::FullName(filename));
+    const std::vector<std::uint8_t> bytes = detail::ReadAll(filename);
+    return nlohmann::json::parse(bytes.begin(), bytes.end());
 }
 
 } // namespace Tech::Vesk::Utils

@@ -1,6 +1,6 @@
-// IOUtils: whole-file reads and writes and object serialisation.
+// IOUtils: whole-file reads and writes (object serialisation, through
+// nlohmann::json, is in BoundedJson.cpp).
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "lite/core/Exception.h"
 #include "lite/data/utils/FileOps.h"
@@ -61,20 +61,6 @@ bool IOUtils::WriteTextFile(const std::string& filename, std::string_view text, 
 bool IOUtils::WriteFile(const std::string& filename, std::span<const std::uint8_t> data) {
     if (Log::DebugEnabled()) Log::Debug(fmt::format("[write] {0}, {1} bytes", filename, data.size()));
     return writeBytes(filename, {}, data, "Write file error : ");
-}
-
-void IOUtils::SerializeMethod(const std::string& filename, const nlohmann::json& graph) {
-    if (Log::DebugEnabled()) Log::Debug("[SErialize] " + filename);
-    fs::create_directories(detail::DirectoryOf(filename));
-    const std::string text = graph.dump();
-    detail::ReplaceFile(filename, {}, bytesOf(text));
-}
-
-std::optional<nlohmann::json> IOUtils::ReserializeMethod(const std::string& filename) {
-    if (filename.empty() || !detail::IsFile(filename)) return std::nullopt;
-    if (Log::DebugEnabled()) Log::Debug("[Reserialize] " + detail::FullName(filename));
-    const std::vector<std::uint8_t> bytes = detail::ReadAll(filename);
-    return nlohmann::json::parse(bytes.begin(), bytes.end());
 }
 
 } // namespace Tech::Vesk::Utils

@@ -3,6 +3,7 @@
 #   ./setup.sh run [player options]   the host program, vesk-player
 #   ./setup.sh test                   the whole test suite
 #   ./setup.sh bench [filter]         the benchmarks
+#   ./setup.sh fuzz [SECONDS]         the fuzz targets, built with clang in build-fuzz (fuzz/run.sh)
 #   ./setup.sh build                  only set up and build
 # Safe to run again: it installs only what is missing and builds incrementally.
 set -euo pipefail
@@ -26,6 +27,7 @@ packages=(
   libfccp-dev           # a peer CSV reader for the benchmarks
   libboost-dev          # Boost.Signals2, the peer of the message benchmark
 )
+[ "$job" = fuzz ] && packages+=(clang-16 libclang-rt-16-dev) # libFuzzer and the sanitizers
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -37,6 +39,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Fuzzing has its own compiler and build folder.
+[ "$job" = fuzz ] && exec fuzz/run.sh "$@"
 
 build_dir=${VESK_BUILD_DIR:-build}
 jobs=${VESK_JOBS:-$(nproc)}
@@ -54,5 +59,5 @@ case "$job" in
   run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
   test)  exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@" ;;
   bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
-  *)     echo "setup: unknown job '$job' (run, test, bench or build)" >&2; exit 2 ;;
+  *)     echo "setup: unknown job '$job' (run, test, bench, fuzz or build)" >&2; exit 2 ;;
 esac

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "lite/client_utils/ZipArchiveImpl.h"
 #include "lite/core/Exception.h"
@@ -73,10 +76,19 @@ std::vector<std::uint8_t> ZipUtils::Create(const std::optional<std::vector<std::
     auto impl = newImpl(ZipArchive::Mode::Update);
     zip_error_t error;
     zip_error_init(&error);
-    // The buffer source never writes into the bytes it was given: a close
-    // writes a new buffer, so `data` itself stays untouched.
-    zip_source_t* source = zip_source_buffer_create(data ? data->data() : nullptr, data ? data->size() : 0, 0, &error);
+    // The archive works on a copy that the library owns and frees: when a
+    // close only appends entries, the library carries the old bytes over
+    // into its new buffer and frees them with it, even bytes it was told it
+    // does not own (libzip 1.7), so it must never be handed the caller's.
+    void* copy = nullptr;
+    if (data && !data->empty()) {
+        copy = std::malloc(data->size());
+        if (!copy) throw std::bad_alloc();
+        std::memcpy(copy, data->data(), data->size());
+    }
+    zip_source_t* source = zip_source_buffer_create(copy, copy ? data->size() : 0, 1, &error);
     if (!source) {
+        std::free(copy);
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
         throw VeskException("Cannot open zip data : " + text);

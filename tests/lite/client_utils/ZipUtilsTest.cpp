@@ -47,6 +47,23 @@ TEST(ZipUtilsCreate, KeepsTheEntriesOfTheDataAndAddsNewOnesDeflated) {
     EXPECT_LT(bytes.size(), old.size() + 1000) << "5000 equal bytes must be compressed";
 }
 
+// An archive whose entries outweigh its directory: the zip library then
+// appends new entries after the old ones instead of writing all anew.
+TEST(ZipUtilsCreate, AddingAfterLargeEntriesLeavesTheCallersBytesAlone) {
+    std::string noise(600, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    for (int round = 0; round < 20; ++round) {
+        const Bytes old = MakeRawZip({{"a.bin", noise}});
+        const Bytes before = old;
+        const Bytes bytes = ZipUtils::Create(old, [](ZipArchive* zip) { ZipUtils::Add(zip, "b.txt", "B"); });
+        // Bytes allocated meanwhile land where a wrongly freed array was.
+        const std::vector<Bytes> others(8, Bytes(old.size(), 0xEE));
+        EXPECT_EQ(old, before);
+        EXPECT_EQ(ReadRawZip(bytes), (Entries{{"a.bin", noise}, {"b.txt", "B"}}));
+    }
+}
+
 TEST(ZipUtilsCreate, DataThatIsNoArchiveThrowsWithoutRunningTheCallback) {
     bool ran = false;
     try {

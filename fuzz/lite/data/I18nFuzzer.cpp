@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 I18nEngine::GetText(lang, name, 7, -1234.5678, std::string("Ann"), date,
                                     static_cast<std::int64_t>(-9007199254740993), 0.1f, 255u);
             Check(formatted.has_value(), "a formatted text is none");
-            if (value.find_first_of("{}") == std::string::npos)
-                Check(*formatted == *got, "a text without items changed when formatted: " + Quoted(value));
+            if (got->find_first_of("{}") == std::string::npos)
+                Check(*formatted == *got, "a text without items changed when formatted: " + Quoted(*got));
         }
     }
     Check(I18nEngine::GetText(LanguageType::French, "x") == std::nullopt, "a language without a table has a text");

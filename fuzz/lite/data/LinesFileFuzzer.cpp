@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lines.InsertLine(a, insert, keep);
             if (a >= 0 && a <= count) {
                 std::string rn(insert);
-                for (std::size_t at; (at = rn.find("\r\n")) != std::string::npos;) rn.replace(at, 2, "\n");
+                for (std::size_t at = 0; (at = rn.find("\r\n", at)) != std::string::npos; ++at) rn.replace(at, 2, "\n");
                 const std::string indent =
                     keep && count > 0 ? std::string(Data::LeadingWhiteSpace(model[static_cast<std::size_t>(a > 0 ? a - 1 : 0)])) : "";
                 std::vector<std::string> newLines = splitAtLf(rn);

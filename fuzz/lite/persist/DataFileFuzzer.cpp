@@ -47,11 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos && !name.empty() && name != "." && name != "..") {
         const std::string& dir = Fuzz::FreshScratchDir();
-        std::ofstream(dir + "/" + name, std::ios::binary).write(rest.data(), static_cast<std::streamsize>(rest.size()));
+        std::ofstream out(dir + "/" + name, std::ios::binary);
+        out.write(rest.data(), static_cast<std::streamsize>(rest.size()));
+        out.close();
         std::vector<std::uint8_t> again = bytes;
         const bool tooShort = key && bytes.size() < 4;
-        Check(PersistUtils::ReadDataFile(dir, name, key) == (tooShort ? std::nullopt : PersistUtils::ReadData(again, name, key)),
-              "a file on disk reads other than its bytes: " + Quoted(name));
+        // (A name the file system refuses, such as a too long one, has no file.)
+        if (out)
+            Check(PersistUtils::ReadDataFile(dir, name, key) == (tooShort ? std::nullopt : PersistUtils::ReadData(again, name, key)),
+                  "a file on disk reads other than its bytes: " + Quoted(name));
     }
 
     // The rest as a text to store.

@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(lines.Lines() == splitAtLf(decoded), "the lines are not the text split at LF");
 
     std::vector<std::string> model = lines.Lines();
-    while (!edits.Empty()) {
+    // Replacing a text by one that holds it again grows the lines with every
+    // edit; past 64 KiB the edits measure nothing but memory.
+    for (int step = 0; !edits.Empty() && step < 16 && lines.ToString().size() < (1u << 16); ++step) {
         const int op = edits.Int(0, 6);
         const int count = lines.Count();
         const int a = edits.Int(-1, count + 1);
@@ -98,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {
+            if (lines.ToString().size() * (insert.size() + 1) > (1u << 22)) break;
             const int changed = lines.Replace(pattern, insert);
             Check(changed >= 0 && changed <= count, "Replace counted more lines than there are");
             model = lines.Lines();

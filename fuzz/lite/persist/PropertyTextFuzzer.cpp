@@ -1,8 +1,8 @@
 // Property texts: any stored text gives each typed getter a value or its
 // zero value (a logged conversion error), never an exception; the parsers
 // agree with plain readings of their grammars; and every value a setter
-// stores reads back as the same value (floats and doubles as the same
-// text, since their text keeps 7 and 15 digits).
+// stores reads back as the same value (doubles as the same text, since
+// their text keeps 15 digits; floats within their 7 digits).
 //
 // Input: 16 value bytes, then the stored text.
 
@@ -99,6 +99,15 @@ std::optional<std::string> decimalPlainly(std::string_view text) {
     return std::string(negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
 }
 
+// A float's text keeps 7 significant digits, one more than every float
+// survives (6): its value comes back within half a unit of the 7th digit,
+// though not always as the same float or the same text.
+bool nearlySame(float back, float value) {
+    if (std::isnan(value)) return std::isnan(back);
+    if (std::isinf(value)) return back == value;
+    return std::fabs(static_cast<double>(back) - value) <= 6e-7 * std::fabs(static_cast<double>(value)) + 1e-45;
+}
+
 template <class T, class P>
 std::optional<T> tryParse(P parse, std::string_view text) {
     try {
@@ -142,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto f = tryParse<float>(PropsTextForms::ParseFloat, text)) {
         const std::string shown = PropsTextForms::FloatText(*f);
-        Check(PropsTextForms::FloatText(PropsTextForms::ParseFloat(shown)) == shown, "the float text " + shown + " of " + q);
+        Check(nearlySame(PropsTextForms::ParseFloat(shown), *f), "the float text " + shown + " of " + q);
     }
     (void)props.GetFloat("t");
     if (const auto d = tryParse<double>(PropsTextForms::ParseDouble, text)) {
@@ -169,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(props.GetByte("b") == static_cast<std::uint8_t>(a), "SetByte then GetByte");
     const float fv = std::bit_cast<float>(static_cast<std::uint32_t>(a));
     props.SetFloat("f", fv);
-    Check(PropsTextForms::FloatText(props.GetFloat("f")) == PropsTextForms::FloatText(fv),
+    Check(nearlySame(props.GetFloat("f"), fv),
           fmt::format("SetFloat then GetFloat of {:a}: {}", fv, *source->Get("f")));
     const double dv = std::bit_cast<double>(b);
     props.SetDouble("d", dv);

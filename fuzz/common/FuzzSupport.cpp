@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "lite/log/EmptyLogger.h"
 #include "lite/log/Log.h"
 
 namespace fs = std::filesystem;
@@ -87,24 +86,44 @@ const std::string& FreshScratchDir() {
     return dir;
 }
 
-struct LogLines::Sink : Logger::ILogAppender {
+namespace {
+
+// The one appender of every target: it composes nothing and keeps the
+// messages only while a LogLines lives.
+struct FuzzLog : Logger::ILogAppender {
+    bool keeping = false;
     std::vector<std::string> messages;
     void Record(Logger::VeskLogType, std::string_view msg, const std::exception_ptr&) override {
-        messages.emplace_back(msg);
+        if (keeping) messages.emplace_back(msg);
     }
 };
 
-LogLines::LogLines() : sink_(std::make_shared<Sink>()) { Logger::Log::SetAppender(sink_); }
+const std::shared_ptr<FuzzLog>& fuzzLogPointer() {
+    static const auto log = std::make_shared<FuzzLog>();
+    return log;
+}
 
-LogLines::~LogLines() { Logger::Log::SetAppender(std::make_shared<Logger::EmptyLogger>()); }
+FuzzLog& fuzzLog() { return *fuzzLogPointer(); }
+
+} // namespace
+
+LogLines::LogLines() {
+    fuzzLog().messages.clear();
+    fuzzLog().keeping = true;
+}
+
+LogLines::~LogLines() {
+    fuzzLog().keeping = false;
+    fuzzLog().messages.clear();
+}
 
 int LogLines::Count(std::string_view prefix) const {
     int n = 0;
-    for (const std::string& m : sink_->messages) n += m.starts_with(prefix) ? 1 : 0;
+    for (const std::string& m : fuzzLog().messages) n += m.starts_with(prefix) ? 1 : 0;
     return n;
 }
 
-const std::vector<std::string>& LogLines::Messages() const { return sink_->messages; }
+const std::vector<std::string>& LogLines::Messages() const { return fuzzLog().messages; }
 
 std::vector<std::uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -115,9 +134,9 @@ std::string_view TextOf(std::span<const std::uint8_t> bytes) {
 } // namespace Tech::Vesk::Fuzz
 
 // Every target runs with a log that composes its texts (all levels stay
-// enabled, so the code that builds them is fuzzed too) and writes nothing.
+// enabled, so the code that builds them is fuzzed too) and writes nothing:
+// the one sink of LogLines, installed once.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    using Tech::Vesk::Logger::Log;
-    Log::SetAppender(std::make_shared<Tech::Vesk::Logger::EmptyLogger>());
+    Tech::Vesk::Logger::Log::SetAppender(Tech::Vesk::Fuzz::fuzzLogPointer());
     return 0;
 }

@@ -58,7 +58,9 @@ std::string Quoted(std::span<const std::uint8_t> bytes);
 /// same path every time, emptied on each call. Under $TMPDIR (or /tmp).
 const std::string& FreshScratchDir();
 
-/// Keeps the log's message texts while it lives (the log is quiet again after).
+/// Keeps the log's message texts while it lives (the log is quiet again
+/// after). One sink, installed at start, serves every input: the log keeps
+/// every appender list it ever had, so a sink per input would pile up.
 class LogLines {
 public:
     LogLines();
@@ -70,10 +72,6 @@ public:
     int Count(std::string_view prefix) const;
     /// The messages so far, oldest first.
     const std::vector<std::string>& Messages() const;
-
-private:
-    struct Sink;
-    std::shared_ptr<Sink> sink_;
 };
 
 /// Bytes of a text, and a text of bytes.

@@ -49,6 +49,26 @@ std::vector<std::uint8_t> readSource(zip_source_t* source) {
     return bytes;
 }
 
+// Throws unless `bytes` open as an archive. A damaged archive can open and
+// still be carried over into one that does not: when a close only appends,
+// the library keeps the old bytes as they stand, and an entry whose stated
+// size ran over the old directory then hides a stale end record.
+void checkOpens(const std::vector<std::uint8_t>& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (za) {
+        zip_discard(za); // frees the source too
+        zip_error_fini(&error);
+        return;
+    }
+    if (source) zip_source_free(source);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw VeskException("Cannot write zip data : the edited archive does not open again (" + text + ")");
+}
+
 std::string_view fileNameOf(std::string_view fullName) {
     const auto slash = fullName.rfind('/');
     return slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
@@ -114,6 +134,7 @@ std::vector<std::uint8_t> ZipUtils::Create(const std::optional<std::vector<std::
     close(zip);
     std::vector<std::uint8_t> bytes = readSource(zip.impl_->memory);
     if (bytes.empty()) bytes.assign(kEmptyZip.begin(), kEmptyZip.end());
+    checkOpens(bytes);
     return bytes;
 }
 

@@ -64,6 +64,30 @@ TEST(ZipUtilsCreate, AddingAfterLargeEntriesLeavesTheCallersBytesAlone) {
     }
 }
 
+// A damaged archive that still opens: the one entry's compressed size, as
+// the central directory gives it, runs over the directory to the file's end.
+TEST(ZipUtilsCreate, AnEditThatWouldLeaveAnArchiveThatDoesNotOpenThrows) {
+    std::string noise(600, '\0');
+    std::uint32_t state = 777;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    Bytes damaged = MakeRawZip({{"a.bin", noise}});
+    const auto u32 = [&damaged](std::size_t at) {
+        return std::uint32_t{damaged[at]} | std::uint32_t{damaged[at + 1]} << 8 | std::uint32_t{damaged[at + 2]} << 16 |
+               std::uint32_t{damaged[at + 3]} << 24;
+    };
+    const std::size_t directory = u32(damaged.size() - 6);
+    const std::uint32_t size = u32(directory + 20) + static_cast<std::uint32_t>(damaged.size() - directory);
+    for (int i = 0; i < 4; ++i) damaged[directory + 20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    ASSERT_NO_THROW(ZipUtils::Create(damaged, nullptr)) << "the damaged archive opens";
+
+    try {
+        const Bytes edited = ZipUtils::Create(damaged, [](ZipArchive* zip) { ZipUtils::Add(zip, "b.txt", "B"); });
+        FAIL() << "an archive that does not open again was returned: " << edited.size() << " bytes";
+    } catch (const VeskException& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot write zip data : ")) << e.what();
+    }
+}
+
 TEST(ZipUtilsCreate, DataThatIsNoArchiveThrowsWithoutRunningTheCallback) {
     bool ran = false;
     try {

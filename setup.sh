@@ -22,6 +22,11 @@ packages=(
   libutfcpp-dev         # UTF-8 / UTF-16 conversion
   nlohmann-json3-dev    # JSON trees
   libzip-dev            # zip archives
+  libstb-dev            # image decoding and encoding, TrueType text
+  fonts-dejavu-core     # fonts for the text tests and the player's demo
+  libsndfile1-dev       # audio decoding and WAV writing
+  libcurl4-openssl-dev  # web requests
+  libasio-dev           # TCP sockets (standalone Asio)
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libfccp-dev           # a peer CSV reader for the benchmarks
@@ -56,7 +61,7 @@ cmake --build "$build_dir" -j "$jobs"
 
 case "$job" in
   build) ;;
-  run)   exec "$build_dir/apps/player/vesk-player" "$@" ;;
+  run)   exec "$build_dir/apps/player/vesk-player" --package "$build_dir/example-package" --data "$build_dir/example-data" "$@" ;;
   test)  exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@" ;;
   bench) for b in "$build_dir"/bench/vesk_bench_*; do "$b" ${1:+--benchmark_filter="$1"}; done ;;
   *)     echo "setup: unknown job '$job' (run, test, bench, fuzz or build)" >&2; exit 2 ;;

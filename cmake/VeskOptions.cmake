@@ -4,6 +4,12 @@ add_library(vesk_options INTERFACE)
 target_compile_options(vesk_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
   -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
+# GCC 12 reports std::string concatenation inlined at -O3 as overlapping or
+# oversized copies (GCC bugs 105329 and 105651), false alarms that come and
+# go with inlining and that -Werror would make fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vesk_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
+endif()
 if(VESK_WERROR)
   target_compile_options(vesk_options INTERFACE -Werror)
 endif()

@@ -9,9 +9,12 @@ namespace Tech::Vesk::Cli {
 
 std::span<const Command> Commands() {
     static const std::vector<Command> commands{
+        {"bundle", "build an asset bundle from a folder, or list one", RunBundleCommand},
         {"manifest", "build a resource manifest of a folder, show one, or compare two", RunManifestCommand},
+        {"module", "make signing keys, sign and verify code modules, write host metadata", RunModuleCommand},
         {"packet", "decode a Base64 packet body into its packets, or encode one", RunPacketCommand},
-        {"save", "inspect, decode and encode a copied save archive", RunSaveCommand},
+        {"save", "inspect, create and change a save archive, decode and encode it", RunSaveCommand},
+        {"serve", "a development game server on 127.0.0.1: packets, files, faults", RunServeCommand},
     };
     return commands;
 }

@@ -119,7 +119,7 @@ void cutPackets(const std::vector<std::uint8_t>& bytes, Decoded& found) {
         if (buffer.Size() >= GameDataPacket::HEADER_SIZE) {
             std::int32_t pos = 0;
             const std::int32_t length = Utils::DataUtils::ReadInt32(buffer.Bytes(), pos, false);
-            const std::int32_t max = GameDataPacket::MaxPacketLength;
+            const std::int32_t max = GameDataPacket::MaxPacketLength();
             if (length < 0 || length > max) {
                 found.error = fmt::format("packet {0} has {1} ({2}); the {3} bytes from it on cannot be read",
                                           found.packets.size() + 1, length < 0 ? "a negative length" : "a length above the maximum",
@@ -273,9 +273,9 @@ int encode(Args args, std::ostream& out, std::ostream& err) {
         if (!content) return failure(err, fmt::format("cannot read '{0}'", OneLine(*file)));
         bytes = *content;
     }
-    if (bytes.size() > static_cast<std::size_t>(GameDataPacket::MaxPacketLength.load()))
+    if (bytes.size() > static_cast<std::size_t>(GameDataPacket::MaxPacketLength()))
         return failure(err, fmt::format("the payload of {0} bytes is above the packet maximum of {1}", bytes.size(),
-                                        GameDataPacket::MaxPacketLength.load()));
+                                        GameDataPacket::MaxPacketLength()));
     // The time a client would give a packet made now, unless one is given.
     const std::int64_t stamp = time ? *time : GameDataPacket().Time;
     const GameDataPacket packet(*sign, stamp, *code, *info, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));

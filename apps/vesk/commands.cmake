@@ -2,3 +2,6 @@
 vesk_command(CommandLog.cpp OneLine.cpp)
 vesk_command(ManifestCommand.cpp PacketCommand.cpp)
 vesk_command(SaveCommand.cpp)
+vesk_command(BundleCommand.cpp)
+vesk_command(ModuleCommand.cpp)
+vesk_command(ServeCommand.cpp)

@@ -1,6 +1,7 @@
 // The scheduler pass over 10,000 items, beside its floor: a plain loop of
-// virtual calls over a vector. Reports the cost per item and the allocations
-// per pass (which must be zero).
+// virtual calls over a vector, whose items come from another translation unit
+// so that each call is a real virtual call. Reports the cost per item and the
+// allocations per pass (which must be zero).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
+#include "core/VirtualCallFloor.h"
 #include "client/core/FrameBus.h"
 #include "client/core/IOnFrame.h"
 #include "engine/Debug.h"
@@ -30,14 +32,14 @@ public:
 };
 
 void BM_FrameBusPass(benchmark::State& state) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Engine::Player::Start({});
-    Engine::Player::Current()->Step(1.0f / 60.0f);
+    Engine::Player::current()->Step(1.0f / 60.0f);
+    // The objects are made first, as the floor's are, so both walks meet the
+    // same layout of objects; the scheduler's own records come after them.
     std::vector<std::shared_ptr<Tick>> items;
-    for (int i = 0; i < kItems; ++i) {
-        items.push_back(std::make_shared<Tick>());
-        FrameBus::Add(items.back(), state.range(0) != 0);
-    }
+    for (int i = 0; i < kItems; ++i) items.push_back(std::make_shared<Tick>());
+    for (const auto& item : items) FrameBus::Add(item, state.range(0) != 0);
     FrameBus::OnFrame();  // applies the registrations
     uint64_t before = Bench::AllocationCount();
     for (auto _ : state) FrameBus::OnFrame();
@@ -52,26 +54,12 @@ void BM_FrameBusPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBusPass)->Arg(0)->Arg(1)->ArgName("weak");
 
-struct Base {
-    virtual ~Base() = default;
-    virtual float OnFrame() = 0;
-};
-struct Derived final : Base {
-    float OnFrame() override {
-        ++calls;
-        return 0.0f;
-    }
-    int calls = 0;
-};
-
 void BM_VirtualCallFloor(benchmark::State& state) {
-    std::vector<std::unique_ptr<Base>> items;
-    for (int i = 0; i < kItems; ++i) items.push_back(std::make_unique<Derived>());
-    for (auto _ : state) {
-        float sum = 0;
-        for (auto& item : items) sum += item->OnFrame();
-        benchmark::DoNotOptimize(sum);
-    }
+    std::vector<std::shared_ptr<Bench::FloorItem>> items = Bench::MakeFloorItems(kItems);
+    // Each result is kept, as the pass keeps each interval, without chaining
+    // the calls through one sum.
+    for (auto _ : state)
+        for (auto& item : items) benchmark::DoNotOptimize(item->OnFrame());
     state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * kItems,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * kItems);

@@ -2,7 +2,8 @@
 // cells: ints, words, quoted cells with commas and doubled quotes, floats,
 // Chinese text, empty cells), beside a peer library (fast-cpp-csv-parser,
 // Debian libfccp-dev, when installed) and the floor: std::getline with a
-// quote-state splitter. The table is also written to a file, named on
+// quote-state splitter. ParseCSV keeps the whole table (goal: at least
+// 300 MB/s and ahead of the peer, which keeps nothing but six strings). The table is also written to a file, named on
 // standard error, so other readers can be timed on the same bytes.
 
 #include <benchmark/benchmark.h>
@@ -21,11 +22,15 @@
 
 #if __has_include(<libfccp/csv.h>)
 #define CSV_IO_NO_THREAD
-// The peer's own code trips warnings that are not ours to fix.
+// The peer's own code trips a GCC warning that is not ours to fix.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #define VESK_BENCH_HAS_FCCP 1
 #endif
 
@@ -74,6 +79,44 @@ void BM_CsvParseCSV(benchmark::State& state) {
     report(state, rows);
 }
 BENCHMARK(BM_CsvParseCSV)->Unit(benchmark::kMillisecond);
+
+// The table, then a string of every cell: what a reader that makes every
+// cell's string (the peer) does.
+void BM_CsvParseCSVThenEveryCell(benchmark::State& state) {
+    const std::string& text = table();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto parsed = CSVData::ParseCSV(std::string_view(text));
+        for (CsvRowView row : *parsed) {
+            for (std::string_view cell : row) {
+                std::string copy(cell);
+                benchmark::DoNotOptimize(copy);
+            }
+        }
+        rows = parsed->size();
+        benchmark::DoNotOptimize(parsed);
+    }
+    report(state, rows);
+}
+BENCHMARK(BM_CsvParseCSVThenEveryCell)->Unit(benchmark::kMillisecond);
+
+// The scanner alone: records and cell places, no cell strings.
+void BM_CsvReaderScan(benchmark::State& state) {
+    const std::string& text = table();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        CSV::CsvReader reader(text);
+        rows = 0;
+        std::size_t cells = 0;
+        while (reader.ReadNextRecord()) {
+            cells += reader.Fields().size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(cells);
+    }
+    report(state, rows);
+}
+BENCHMARK(BM_CsvReaderScan)->Unit(benchmark::kMillisecond);
 
 void BM_CsvReaderCells(benchmark::State& state) {
     const std::string& text = table();

@@ -1,9 +1,12 @@
-// The save queue seen from the main thread: the cost of one SetInt while the
-// worker writes files, beside its floor (the same text formatting and map
-// store without a queue); and how many file writes 10,000 changes of 100
-// names cause, reported as the counter "file_writes": changed in turn
-// (/0, no two neighbours share a name) and in runs of 100 per name (/1,
-// where the queue coalesces neighbours while the worker is busy).
+// The save queue seen from the main thread, each case beside its floor:
+// - BM_SetIntFloor: the same text formatting and map store without a queue;
+// - BM_SetIntWhileWorkerWrites: one SetInt while the worker writes files;
+// - BM_SetIntAfterIdle: the first SetInt of a burst, once the worker has
+//   drained everything before it (the goal: at most 1 us, like the rest);
+// - BM_FileWritesOf10000Changes: the file writes ("file_writes") and
+//   directory flushes ("dir_flushes") that 10,000 changes of 100 names cause,
+//   changed in turn (/0, no two neighbours share a name; the floor is 100,
+//   one write per name) and in runs of 100 per name (/1).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "lite/data/utils/FileOps.h"
 #include "lite/log/ILogAppender.h"
 #include "lite/log/Log.h"
 #include "lite/persist/DataPersistManager.h"
@@ -106,23 +110,70 @@ void BM_SetIntWhileWorkerWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_SetIntWhileWorkerWrites)->Iterations(100'000);
 
+// The floor of the case below: its store, after the same 1 ms sleep, which
+// leaves the caches of the main thread as cold as a game's frame gap does.
+void BM_SetIntFloorAfterIdle(benchmark::State& state) {
+    std::map<std::string, std::string, std::less<>> map;
+    int n = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        map.insert_or_assign("level", fmt::format("{}", ++n));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    benchmark::DoNotOptimize(map);
+}
+BENCHMARK(BM_SetIntFloorAfterIdle)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Only the SetInt is timed: between two, the worker writes the value and
+// goes idle, as it does between the bursts of a game's saves.
+void BM_SetIntAfterIdle(benchmark::State& state) {
+    quietLog();
+    BenchDir dir;
+    PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
+    int n = 0;
+    for (auto _ : state) {
+        waitForSaves();
+        const auto start = std::chrono::steady_clock::now();
+        props.SetInt("level", ++n);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    waitForSaves();
+}
+BENCHMARK(BM_SetIntAfterIdle)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+std::atomic<long> directoryFlushes{0};
+int countedFlush(int fd) {
+    ++directoryFlushes;
+    return ::fsync(fd);
+}
+
 void BM_FileWritesOf10000Changes(benchmark::State& state) {
     auto counter = std::make_shared<WriteCounter>();
     Log::SetAppender(counter);
     Log::SetLogMask(VeskLogType::Debug | VeskLogType::Error);
     Log::SetDebugEnabled(true);
+    const auto oldFlush = Utils::detail::SetDirectoryFlush(&countedFlush);
     const std::vector<std::string> list = names();
     long writes = 0;
+    long flushes = 0;
     for (auto _ : state) {
         BenchDir dir;
         counter->writes = 0;
+        directoryFlushes = 0;
         PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
         const bool runs = state.range(0) != 0;
         for (int n = 0; n < kChanges; ++n) props.SetInt(list[runs ? n / (kChanges / kNames) : n % kNames], n);
         waitForSaves();
         writes += counter->writes;
+        flushes += directoryFlushes;
     }
-    state.counters["file_writes"] = benchmark::Counter(static_cast<double>(writes) / static_cast<double>(state.iterations()));
+    Utils::detail::SetDirectoryFlush(oldFlush);
+    const auto perRun = [&](long total) {
+        return static_cast<double>(total) / static_cast<double>(state.iterations());
+    };
+    state.counters["file_writes"] = perRun(writes);
+    state.counters["dir_flushes"] = perRun(flushes);
     state.counters["changes"] = kChanges;
 }
 BENCHMARK(BM_FileWritesOf10000Changes)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,11 +2,19 @@
 // What the running application knows about itself.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace Engine {
 
 /// Target platform of the build the player pretends to be.
 enum class Platform { Android, IOS, Win, Mac };
+
+/// What Application::OpenURL does with a URL.
+enum class UrlOpening {
+    System,  ///< hands it to the desktop (xdg-open, started without a shell) when there is one; logs it either way
+    LogOnly  ///< only logs it (tests, servers)
+};
 
 /// Static facade over the application settings of the running player.
 class Application {
@@ -15,6 +23,10 @@ public:
     static Platform platform();
     /// Read-only folder of the application package.
     static const std::filesystem::path& packagePath();
+    /// Where the package's data files are: the package folder, or for a
+    /// package that is an archive (an apk-like zip file)
+    /// "jar:file://<archive>!/assets", which web requests read entry by entry.
+    static std::string streamingAssetsPath();
     /// Writable data folder.
     static const std::filesystem::path& dataPath();
     /// Frames per second the real clock paces to; -1 (default) means the
@@ -25,6 +37,13 @@ public:
     static bool isPlaying() { return true; }
     /// Asks the running player to quit at the end of the current frame.
     static void Quit();
+    /// Asks the operating system to open `url` (a web page, a store link):
+    /// logged as "Application.OpenURL <url>", then, under UrlOpening::System
+    /// on a machine with a desktop session, passed as one argument to
+    /// xdg-open, started directly (no shell ever reads the URL). A text that
+    /// is not an absolute URL ("scheme:...", no spaces or control
+    /// characters) is refused with an engine error.
+    static void OpenURL(std::string_view url);
 };
 
 /// Static facade over the rendering quality settings.

@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Runners.h"
 
 namespace Engine {
@@ -19,7 +20,7 @@ std::vector<std::shared_ptr<AsyncOperation>>& inFlight() {
 } // namespace
 
 void AsyncOperationRunner::track(std::shared_ptr<AsyncOperation> operation) {
-    if (!IsAlive(operation) || operation->isDone()) return;
+    if (!detail::alive(operation) || operation->isDone()) return;
     for (const auto& known : inFlight())
         if (known == operation) return;
     inFlight().push_back(std::move(operation));
@@ -27,15 +28,15 @@ void AsyncOperationRunner::track(std::shared_ptr<AsyncOperation> operation) {
 
 void AsyncOperationRunner::update() {
     for (const auto& operation : std::vector(inFlight())) {
-        if (!IsAlive(operation) || operation->isDone()) continue;
+        if (!detail::alive(operation) || operation->isDone()) continue;
         try {
-            operation->update();
+            operation->Update();
         } catch (...) {
             Debug::LogError("update of " + operation->name() + " (" + TypeName(typeid(*operation)) + ") threw " +
                             DescribeCurrentException());
         }
     }
-    std::erase_if(inFlight(), [](const auto& operation) { return !IsAlive(operation) || operation->isDone(); });
+    std::erase_if(inFlight(), [](const auto& operation) { return !detail::alive(operation) || operation->isDone(); });
 }
 
 void AsyncOperationRunner::clear() { inFlight().clear(); }
@@ -46,7 +47,7 @@ AsyncOperation::AsyncOperation(std::string name) : Object(std::move(name)) {}
 
 AsyncOperation::~AsyncOperation() = default;
 
-void AsyncOperation::addCompleted(Completed listener) {
+void AsyncOperation::AddCompleted(Completed listener) {
     if (!listener) return;
     if (!done_) {
         listeners_.push_back(std::move(listener));
@@ -64,7 +65,7 @@ void AsyncOperation::setProgress(float progress) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
 }
 
-void AsyncOperation::complete() {
+void AsyncOperation::Complete() {
     if (done_) return;
     done_ = true;
     progress_ = 1.0f;
@@ -81,7 +82,7 @@ void AsyncOperation::complete() {
     }
 }
 
-void AsyncOperation::trackInFlight() {
+void AsyncOperation::TrackInFlight() {
     detail::AsyncOperationRunner::track(std::static_pointer_cast<AsyncOperation>(shared_from_this()));
 }
 

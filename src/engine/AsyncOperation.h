@@ -29,7 +29,7 @@ public:
     /// Calls `listener` once when the operation completes; when it is
     /// already done, calls it at once, inside this call. Listeners run in
     /// subscription order; a failing one is reported to the engine log.
-    void addCompleted(Completed listener);
+    void AddCompleted(Completed listener);
 
 protected:
     explicit AsyncOperation(std::string name = "AsyncOperation");
@@ -38,14 +38,14 @@ protected:
     void setProgress(float progress);
     /// Marks the operation done with progress 1 and fires the listeners;
     /// only the first call counts.
-    void complete();
+    void Complete();
 
     /// Called by the player once per frame, before routines advance, while
     /// the operation is in flight (see trackInFlight).
-    virtual void update() {}
-    /// Registers this operation for update() calls until it is done or
+    virtual void Update() {}
+    /// Registers this operation for Update() calls until it is done or
     /// destroyed. Call after construction (it needs shared_from_this).
-    void trackInFlight();
+    void TrackInFlight();
 
 private:
     friend struct detail::AsyncOperationRunner;
@@ -65,7 +65,7 @@ public:
         return std::make_shared<ManualAsyncOperation>(std::move(name));
     }
 
-    using AsyncOperation::complete;
+    using AsyncOperation::Complete;
     using AsyncOperation::setProgress;
 };
 

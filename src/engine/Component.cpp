@@ -4,6 +4,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
@@ -120,7 +121,7 @@ void Lifecycle::syncTree(GameObject& object) {
     auto keepAlive = object.self();
     for (const auto& component : std::vector(object.components_)) sync(*component);
     for (const auto& child : std::vector(object.children_))
-        if (IsAlive(child)) syncTree(*child);
+        if (detail::alive(child)) syncTree(*child);
 }
 
 void Lifecycle::fixedUpdate(Component& c) {

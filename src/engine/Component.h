@@ -15,6 +15,7 @@ class GameObject;
 
 namespace detail {
 struct Lifecycle;
+struct Instantiation;
 }
 
 /// A component on a scene object. Derived classes must be created through
@@ -75,6 +76,7 @@ protected:
 
 private:
     friend struct detail::Lifecycle;
+    friend struct detail::Instantiation;
     friend class GameObject;
 
     std::weak_ptr<GameObject> gameObject_;

@@ -4,7 +4,7 @@
 //
 //     Engine::Coroutine Blink(std::shared_ptr<GameObject> go) {
 //         for (;;) {
-//             go->setActive(!go->activeSelf());
+//             go->SetActive(!go->activeSelf());
 //             co_yield Engine::WaitSeconds{0.5f};
 //         }
 //     }
@@ -63,7 +63,7 @@ public:
             std::rethrow_exception(failure);
         return !handle_.done();
     }
-    Wait Current() const override { return handle_ ? handle_.promise().current : Wait{}; }
+    Wait current() const override { return handle_ ? handle_.promise().current : Wait{}; }
     /// A coroutine cannot start over: throws std::logic_error.
     void Reset() override;
 

@@ -67,7 +67,7 @@ void Debug::RemoveSink(int token) {
     std::erase_if(s.sinks, [token](const auto& entry) { return entry.first == token; });
 }
 
-void Debug::SetConsoleEcho(bool on) {
+void Debug::setConsoleEcho(bool on) {
     LogState& s = state();
     std::lock_guard guard(s.lock);
     s.echo = on;

@@ -34,7 +34,7 @@ public:
     static void RemoveSink(int token);
 
     /// Console echo to stdout as "I/Engine: text" (default on).
-    static void SetConsoleEcho(bool on);
+    static void setConsoleEcho(bool on);
     static bool consoleEcho();
 };
 

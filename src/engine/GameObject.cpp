@@ -1,10 +1,12 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Debug.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Lifecycle.h"
 #include "engine/internal/World.h"
 
@@ -14,25 +16,34 @@ namespace {
 using ConstObjects = std::vector<std::shared_ptr<const GameObject>>;
 
 void collectSubtree(const std::shared_ptr<const GameObject>& object, bool includeInactive, ConstObjects& out) {
-    if (!IsAlive(object) || (!includeInactive && !object->activeInHierarchy())) return;
+    if (!detail::alive(object) || (!includeInactive && !object->activeInHierarchy())) return;
     out.push_back(object);
-    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->child(i), includeInactive, out);
+    for (int i = 0; i < object->childCount(); ++i) collectSubtree(object->GetChild(i), includeInactive, out);
 }
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
 } // namespace
 
-GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+GameObject::GameObject(std::string name, bool isTemplate) : Object(std::move(name)), template_(isTemplate) {}
 
 GameObject::~GameObject() = default;
 
 std::shared_ptr<GameObject> GameObject::Create(std::string name) {
-    std::shared_ptr<GameObject> object(new GameObject(std::move(name)));
+    std::shared_ptr<GameObject> object(new GameObject(std::move(name), false));
     auto& world = detail::world();
     world.objects.push_back(object);
     world.roots.push_back(object);
     return object;
+}
+
+std::shared_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
+    return std::shared_ptr<GameObject>(new GameObject(std::move(name), true));
+}
+
+RectTransform& GameObject::AddRectTransform() {
+    if (!rect_) rect_ = std::make_unique<RectTransform>();
+    return *rect_;
 }
 
 std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
@@ -42,7 +53,7 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
     const std::string_view first = name.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
     for (const auto& object : std::vector(detail::world().objects)) {
-        if (!IsAlive(object) || !object->activeInHierarchy() || object->name() != first) continue;
+        if (!detail::alive(object) || !object->activeInHierarchy() || object->name() != first) continue;
         if (rooted && object->parent()) continue;
         if (slash == std::string_view::npos) return object;
         if (auto found = object->FindChild(rest); found && found->activeInHierarchy()) return found;
@@ -50,16 +61,48 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
     return nullptr;
 }
 
+int GameObject::SendMessage(std::string_view method, const std::any& argument, SendMessageOptions options) {
+    int received = 0;
+    if (detail::alive(self()) && activeInHierarchy()) {
+        for (const auto& component : components()) {
+            if (!detail::alive(component)) continue;
+            const ComponentMessage* message = ComponentRegistry::FindMessage(*component, method);
+            if (!message) continue;
+            const std::string where = "SendMessage " + std::string(method) + " to " + quoted(name()) + ": " +
+                                      ComponentRegistry::NameOf(*component) + "." + std::string(method);
+            std::string error;
+            try {
+                if (message->Deliver(*component, argument, error)) ++received;
+                else Debug::LogError(where + " " + error);
+            } catch (const std::exception& e) {
+                ++received;
+                Debug::LogError(where + " threw: " + e.what());
+            } catch (...) {
+                ++received;
+                Debug::LogError(where + " threw an exception that is not a std::exception");
+            }
+        }
+    }
+    if (received == 0 && options == SendMessageOptions::RequireReceiver)
+        Debug::LogError("SendMessage " + std::string(method) + " has no receiver on " + quoted(name()));
+    return received;
+}
+
 void GameObject::setName(std::string name) {
     for (const auto& component : components_) component->assignName(name);
     assignName(std::move(name));
 }
 
-bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
+bool GameObject::SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays) {
     if (isDestroyed() || destroying_) return false;
     if (parent) {
-        if (!IsAlive(parent) || parent->destroying_) {
+        if (!detail::alive(parent) || parent->destroying_) {
             Debug::LogError("Can't set the parent of " + quoted(name()) + ": the new parent is destroyed");
+            return false;
+        }
+        if (parent->template_ != template_) {
+            Debug::LogError("Can't set the parent of " + quoted(name()) + " to " + quoted(parent->name()) +
+                            ": a template and a scene object never parent each other");
             return false;
         }
         for (auto p = parent; p; p = p->parent()) {
@@ -75,13 +118,14 @@ bool GameObject::setParent(const std::shared_ptr<GameObject>& parent, bool world
     auto me = self();
     unlinkFromParent();
     parent_ = parent;
-    siblings().push_back(me);
+    detail::placementChanged();
+    if (auto* list = siblings()) list->push_back(me);
     if (worldPositionStays) transform_.setPosition(worldPosition);
-    detail::Lifecycle::syncTree(*this);
+    if (!template_) detail::Lifecycle::syncTree(*this);
     return true;
 }
 
-std::shared_ptr<GameObject> GameObject::child(int index) const {
+std::shared_ptr<GameObject> GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount())
         throw std::out_of_range("child index " + std::to_string(index) + " is out of range (" +
                                 std::to_string(childCount()) + " children)");
@@ -97,7 +141,7 @@ std::shared_ptr<GameObject> GameObject::FindChild(std::string_view path) const {
         if (segment.empty()) return nullptr;
         found = nullptr;
         for (const auto& c : node->children_) {
-            if (IsAlive(c) && c->name() == segment) {
+            if (detail::alive(c) && c->name() == segment) {
                 found = c;
                 break;
             }
@@ -108,43 +152,45 @@ std::shared_ptr<GameObject> GameObject::FindChild(std::string_view path) const {
     }
 }
 
-std::vector<std::shared_ptr<GameObject>>& GameObject::siblings() const {
-    auto p = parent_.lock();
-    return p ? p->children_ : detail::world().roots;
+std::vector<std::shared_ptr<GameObject>>* GameObject::siblings() const {
+    if (auto p = parent_.lock()) return &p->children_;
+    return template_ ? nullptr : &detail::world().roots;
 }
 
 int GameObject::siblingIndex() const {
-    const auto& list = siblings();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+    const auto* list = siblings();
+    if (!list) return 0;
+    for (size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == this) return static_cast<int>(i);
     return -1;
 }
 
 void GameObject::setSiblingIndex(int index) {
-    if (isDestroyed()) return;
-    auto& list = siblings();
+    auto* list = siblings();
+    if (isDestroyed() || !list) return;
     auto me = self();
-    detail::eraseItem(list, this);
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, me);
+    detail::eraseItem(*list, this);
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, me);
 }
 
 void GameObject::unlinkFromParent() {
-    detail::eraseItem(siblings(), this);
+    if (auto* list = siblings()) detail::eraseItem(*list, this);
     parent_.reset();
+    detail::placementChanged();
 }
 
 bool GameObject::activeInHierarchy() const {
-    if (isDestroyed() || !activeSelf_) return false;
+    if (isDestroyed() || !activeSelf_ || template_) return false;
     for (auto p = parent_.lock(); p; p = p->parent_.lock())
         if (!p->activeSelf_) return false;
     return true;
 }
 
-void GameObject::setActive(bool active) {
+void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (!isDestroyed()) detail::Lifecycle::syncTree(*this);
+    if (!isDestroyed() && !template_) detail::Lifecycle::syncTree(*this);
 }
 
 void GameObject::setLayer(int layer) {
@@ -175,6 +221,7 @@ void GameObject::attachComponent(const std::shared_ptr<Component>& component) {
     component->gameObject_ = self();
     component->assignName(name());
     components_.push_back(component);
+    if (template_) return;  // a template's components wait for Instantiate
     detail::world().components.push_back(component);
     detail::Lifecycle::sync(*component);
 }
@@ -191,7 +238,7 @@ std::vector<std::shared_ptr<const GameObject>> GameObject::ancestry(bool include
     ConstObjects out;
     std::shared_ptr<const GameObject> node = std::static_pointer_cast<const GameObject>(shared_from_this());
     for (; node; node = node->parent())
-        if (IsAlive(node) && (includeInactive || node->activeInHierarchy())) out.push_back(node);
+        if (detail::alive(node) && (includeInactive || node->activeInHierarchy())) out.push_back(node);
     return out;
 }
 
@@ -209,7 +256,7 @@ void GameObject::destroyNow() {
 }
 
 void DontDestroyOnLoad(const std::shared_ptr<GameObject>& object) {
-    if (!IsAlive(object)) return;
+    if (!detail::alive(object)) return;
     auto root = object;
     while (auto p = root->parent()) root = p;
     root->survivesLoad_ = true;

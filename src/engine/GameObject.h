@@ -1,7 +1,14 @@
 #pragma once
 // Scene objects: named nodes with an ordered list of children, an active
-// flag, a layer, a Transform and a list of components.
+// flag, a layer, a Transform, an optional UI rectangle and a list of
+// components.
+//
+// A template is a scene object outside the scene (asset bundles hold them):
+// it is never found, updated or woken, and its components get no hooks.
+// Instantiate (engine/Instantiate.h) copies a template, or a live object,
+// into the scene. Templates and scene objects never parent each other.
 
+#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,13 +18,21 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/RectTransform.h"
 #include "engine/Transform.h"
 
 namespace Engine {
 
 namespace detail {
 struct Lifecycle;
+struct Instantiation;
 }
+
+/// How SendMessage treats an object on which no component receives the message.
+enum class SendMessageOptions {
+    RequireReceiver,     ///< reported as an engine error
+    DontRequireReceiver  ///< nothing happens
+};
 
 /// A node of the scene. Created with GameObject::Create and registered in
 /// the current scene at once; active by default, layer 0, no parent.
@@ -25,6 +40,8 @@ class GameObject final : public Object {
 public:
     /// Creates a root scene object named `name`.
     static std::shared_ptr<GameObject> Create(std::string name = "GameObject");
+    /// Creates a template root named `name`, outside the scene.
+    static std::shared_ptr<GameObject> CreateTemplate(std::string name = "GameObject");
     /// The first live object, in creation order, that is active in the
     /// hierarchy and named `name`. A name with "/" is a path: "a/b" is a
     /// child b of any object a, "/a/b" requires a to be a root.
@@ -37,6 +54,13 @@ public:
 
     Transform& transform() noexcept { return transform_; }
     const Transform& transform() const noexcept { return transform_; }
+    /// The UI rectangle, or null when the object has none.
+    RectTransform* rectTransform() noexcept { return rect_.get(); }
+    const RectTransform* rectTransform() const noexcept { return rect_.get(); }
+    /// Gives the object a UI rectangle (the existing one when it has one).
+    RectTransform& AddRectTransform();
+    /// True for a template (see the file comment).
+    bool isTemplate() const noexcept { return template_; }
 
     // Hierarchy ---------------------------------------------------------
 
@@ -47,10 +71,10 @@ public:
     /// otherwise the local one; rotation and scale stay local either way.
     /// Refused with an engine error (returning false) when `parent` is
     /// destroyed or lies in this object's own subtree.
-    bool setParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
+    bool SetParent(const std::shared_ptr<GameObject>& parent, bool worldPositionStays = true);
     int childCount() const noexcept { return static_cast<int>(children_.size()); }
     /// The child at `index` in sibling order; throws std::out_of_range.
-    std::shared_ptr<GameObject> child(int index) const;
+    std::shared_ptr<GameObject> GetChild(int index) const;
     /// The direct or nested child at a name or "a/b" path, inactive ones
     /// included; null when absent.
     std::shared_ptr<GameObject> FindChild(std::string_view path) const;
@@ -63,12 +87,13 @@ public:
 
     /// The object's own flag (default true).
     bool activeSelf() const noexcept { return activeSelf_; }
-    /// Alive, active itself and all its ancestors active.
+    /// Alive, in the scene (not a template), active itself and all its
+    /// ancestors active.
     bool activeInHierarchy() const;
     /// Sets the flag; components of objects that become active get
     /// Awake/OnEnable, those that become inactive get OnDisable and lose
     /// their routines.
-    void setActive(bool active);
+    void SetActive(bool active);
     /// Layer number 0..31 (default 0).
     int layer() const noexcept { return layer_; }
     /// Throws std::out_of_range outside 0..31.
@@ -96,7 +121,7 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed)) return typed;
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed()) return typed;
         return nullptr;
     }
     /// Every live component that is a T, in order of addition.
@@ -104,7 +129,7 @@ public:
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& component : components_)
-            if (auto typed = std::dynamic_pointer_cast<T>(component); IsAlive(typed))
+            if (auto typed = std::dynamic_pointer_cast<T>(component); typed && !typed->isDestroyed())
                 found.push_back(std::move(typed));
         return found;
     }
@@ -127,13 +152,26 @@ public:
     /// The live components in order of addition (a copy).
     std::vector<std::shared_ptr<Component>> components() const { return components_; }
 
+    // Messages -------------------------------------------------------------
+
+    /// Calls the message `method` (ComponentRegistry's Message) on every live
+    /// component of this object whose type receives it, in order of
+    /// addition, with `argument` (empty for none). Nothing is sent to an
+    /// object that is not active in the hierarchy. A receiver that throws,
+    /// or an argument that does not fit it, is reported as an engine error
+    /// and the next receiver still gets the message. Returns the number of
+    /// receivers that took it.
+    int SendMessage(std::string_view method, const std::any& argument = {},
+                    SendMessageOptions options = SendMessageOptions::RequireReceiver);
+
 protected:
     void destroyNow() override;
 
 private:
     friend struct detail::Lifecycle;
+    friend struct detail::Instantiation;
     friend class Component;
-    explicit GameObject(std::string name);
+    GameObject(std::string name, bool isTemplate);
 
     bool canAddComponent() const;
     void attachComponent(const std::shared_ptr<Component>& component);
@@ -141,16 +179,20 @@ private:
     std::shared_ptr<GameObject> self() { return std::static_pointer_cast<GameObject>(shared_from_this()); }
     std::vector<std::shared_ptr<const GameObject>> subtree(bool includeInactive) const;
     std::vector<std::shared_ptr<const GameObject>> ancestry(bool includeInactive) const;
-    std::vector<std::shared_ptr<GameObject>>& siblings() const;
+    // The list this object sits in: its parent's children or the scene's
+    // roots; null for a template root.
+    std::vector<std::shared_ptr<GameObject>>* siblings() const;
     void unlinkFromParent();
 
     Transform transform_{*this};
+    std::unique_ptr<RectTransform> rect_;
     std::weak_ptr<GameObject> parent_;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool survivesLoad_ = false;
+    bool template_ = false;
     int layer_ = 0;
 
     friend void DontDestroyOnLoad(const std::shared_ptr<GameObject>& object);

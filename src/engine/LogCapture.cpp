@@ -18,23 +18,23 @@ std::vector<LogCapture::Line> LogCapture::lines() const {
     return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
-bool LogCapture::contains(LogSeverity severity, std::string_view text) const {
+bool LogCapture::Contains(LogSeverity severity, std::string_view text) const {
     std::lock_guard guard(lock_);
     return std::any_of(lines_.begin(), lines_.end(), [&](const Line& line) {
         return line.severity == severity && line.text.find(text) != std::string::npos;
     });
 }
 
-int LogCapture::count(std::string_view text) const {
+int LogCapture::Count(std::string_view text) const {
     std::lock_guard guard(lock_);
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& line) {
         return line.text.find(text) != std::string::npos;
     }));
 }
 
-void LogCapture::clear() {
+void LogCapture::Clear() {
     std::lock_guard guard(lock_);
     lines_.clear();
 }

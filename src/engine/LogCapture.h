@@ -27,13 +27,13 @@ public:
     /// A copy of the lines recorded so far, oldest first.
     std::vector<Line> lines() const;
     /// Whether some line contains `text`.
-    bool contains(std::string_view text) const;
+    bool Contains(std::string_view text) const;
     /// Whether some line of `severity` contains `text`.
-    bool contains(LogSeverity severity, std::string_view text) const;
+    bool Contains(LogSeverity severity, std::string_view text) const;
     /// Number of lines that contain `text`.
-    int count(std::string_view text) const;
+    int Count(std::string_view text) const;
     /// Forgets the lines recorded so far.
-    void clear();
+    void Clear();
 
 private:
     mutable std::mutex lock_;

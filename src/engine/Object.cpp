@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/World.h"
 
 namespace Engine {
@@ -24,7 +25,7 @@ std::vector<std::shared_ptr<Object>> Object::sceneObjects(bool includeInactive) 
     std::vector<std::shared_ptr<Object>> found;
     // A copy: the caller may act on what it finds.
     for (const auto& object : std::vector(detail::world().objects)) {
-        if (!IsAlive(object) || (!includeInactive && !object->activeInHierarchy())) continue;
+        if (!detail::alive(object) || (!includeInactive && !object->activeInHierarchy())) continue;
         found.push_back(object);
         for (auto& component : object->components()) found.push_back(std::move(component));
     }
@@ -32,7 +33,7 @@ std::vector<std::shared_ptr<Object>> Object::sceneObjects(bool includeInactive) 
 }
 
 void Destroy(const std::shared_ptr<Object>& object) {
-    if (!IsAlive(object)) return;
+    if (!detail::alive(object)) return;
     auto& world = detail::world();
     if (!world.inFrame) {
         DestroyImmediate(object);
@@ -44,7 +45,7 @@ void Destroy(const std::shared_ptr<Object>& object) {
 }
 
 void DestroyImmediate(const std::shared_ptr<Object>& object) {
-    if (!IsAlive(object)) return;
+    if (!detail::alive(object)) return;
     // `object` keeps it alive while the overrides run.
     object->destroyNow();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Base of every engine object: scene objects, components, asynchronous
 // operations and, later, assets. An engine object can be destroyed while
-// shared pointers to it still exist; IsAlive is the one test for "absent".
+// shared pointers to it still exist: it is absent when null or destroyed
+// (the framework's test is Tech::Vesk::IsAlive, client/core/IsAlive.h).
 
 #include <memory>
 #include <string>
@@ -62,24 +63,6 @@ private:
     int instanceId_;
     bool destroyed_ = false;
 };
-
-/// True when `object` is non-null and not destroyed.
-template <class T>
-bool IsAlive(const std::shared_ptr<T>& object) {
-    return object && !object->isDestroyed();
-}
-
-/// True when `object` is non-null and not destroyed.
-template <class T>
-bool IsAlive(const T* object) {
-    return object && !object->isDestroyed();
-}
-
-/// True when `object` still exists and is not destroyed.
-template <class T>
-bool IsAlive(const std::weak_ptr<T>& object) {
-    return IsAlive(object.lock());
-}
 
 /// Destroys `object` at the end of the current frame when a frame is
 /// running (it stays alive until then), at once otherwise. Null or already

@@ -6,18 +6,32 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/AssetBundle.h"
+#include "engine/AudioMixer.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/CrashReportPlugin.h"
+#include "engine/Java.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/PushPlugin.h"
+#include "engine/Layers.h"
 #include "engine/Debug.h"
 #include "engine/internal/AppState.h"
+#include "engine/internal/InputFrame.h"
 #include "engine/internal/Lifecycle.h"
+#include "engine/internal/PlayerPrefsFile.h"
+#include "engine/internal/RenderTargets.h"
+#include "engine/internal/NetworkRunner.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
 namespace Engine {
 namespace {
 
-std::atomic<Player*> current{nullptr};
-std::thread::id mainThread;
+std::atomic<Player*> running{nullptr};
+// Read from any thread (the framework asks whether it runs on the main thread).
+std::atomic<std::thread::id> mainThread{};
 
 // Components as they stand when a phase begins: components added during
 // the phase join from the next frame.
@@ -31,26 +45,38 @@ void requirePositive(float value, const char* what) {
 } // namespace
 
 Player& Player::Start(PlayerConfig config) {
-    if (current.load()) throw std::logic_error("Player::Start: a player is already running");
+    if (running.load()) throw std::logic_error("Player::Start: a player is already running");
     requirePositive(config.fixedDeltaTime, "fixedDeltaTime");
     requirePositive(config.maximumDeltaTime, "maximumDeltaTime");
     if (config.packagePath.empty()) config.packagePath = std::filesystem::current_path() / "package";
     if (config.dataPath.empty()) config.dataPath = std::filesystem::current_path() / "data";
+    mainThread.store(std::this_thread::get_id());
     auto* player = new Player(std::move(config));
-    current.store(player);
+    running.store(player);
     return *player;
 }
 
-Player* Player::Current() { return current.load(); }
+Player* Player::current() { return running.load(); }
 
-std::thread::id Player::mainThreadId() { return mainThread; }
+std::thread::id Player::mainThreadId() { return mainThread.load(); }
 
 void Player::Shutdown() {
-    Player* player = current.load();
+    Player* player = running.load();
     if (!player) return;
     if (player->inFrame()) throw std::logic_error("Player::Shutdown called during a frame");
     player->Quit();
     detail::destroyAll();  // whatever was created after the quit
+    detail::ClosePlayerPrefs();
+    detail::ResetRenderTargets();
+    detail::NetworkRunner::shutdown();
+    AssetBundle::UnloadAllAssetBundles(true);
+    AudioMixer::Reset();
+    InputDevice::Reset();
+    JavaRegistry::Clear();
+    PushPlugin::Reset();
+    CrashReportPlugin::Reset();
+    LayerMask::ResetNames();
+    SortingLayer::ResetLayers();
     detail::RoutineRunner::clear();
     detail::AsyncOperationRunner::clear();
     auto& world = detail::world();
@@ -59,13 +85,12 @@ void Player::Shutdown() {
     world.sceneName = detail::WorldState{}.sceneName;
     detail::clock() = detail::Clock{};
     detail::appState() = detail::AppState{};
-    current.store(nullptr);
+    running.store(nullptr);
     delete player;
 }
 
 Player::Player(PlayerConfig config) : config_(std::move(config)) {
-    mainThread = std::this_thread::get_id();
-    Debug::SetConsoleEcho(config_.echoLogToConsole);
+    Debug::setConsoleEcho(config_.echoLogToConsole);
 
     auto& app = detail::appState();
     app = detail::AppState{};
@@ -76,6 +101,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     app.screenHeight = config_.screenHeight;
     app.dpi = config_.dpi;
     app.refreshRate = config_.refreshRate;
+    app.urlOpening = config_.urlOpening;
 
     auto& clock = detail::clock();
     clock = detail::Clock{};
@@ -86,6 +112,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     std::filesystem::create_directories(config_.dataPath, error);
     if (error)
         Debug::LogError("Can't create the data folder '" + config_.dataPath.string() + "': " + error.message());
+    detail::LoadPlayerPrefs(config_.dataPath);
 
     startedAt_ = lastFrameAt_ = std::chrono::steady_clock::now();
 }
@@ -121,6 +148,10 @@ void Player::runFrame(float deltaSeconds) {
         }
     } scope;
 
+    // Input and the UI layout are fixed before any hook reads them.
+    detail::beginInputFrame(clock.frameCount, clock.realtime);
+    Canvas::ForceUpdateCanvases();
+
     // The tolerance keeps a frame of exactly one fixed step from missing it
     // by a rounding error.
     fixedAccumulator_ += clock.deltaTime;
@@ -133,8 +164,11 @@ void Player::runFrame(float deltaSeconds) {
     }
     for (const auto& component : snapshot()) detail::Lifecycle::start(*component);
     for (const auto& component : snapshot()) detail::Lifecycle::update(*component);
+    detail::NetworkRunner::update();
     detail::AsyncOperationRunner::update();
     detail::RoutineRunner::advance();
+    // Audio follows the real (unscaled) clock, like a sound device.
+    AudioMixer::Advance(deltaSeconds);
     detail::flushDestroyed();
     detail::flushSceneLoad();
     detail::flushDestroyed();
@@ -188,6 +222,8 @@ void Player::Quit() {
     quit_ = true;
     for (const auto& component : snapshot()) detail::Lifecycle::quit(*component);
     detail::destroyAll();
+    // Preferences changed while quitting are kept too.
+    PlayerPrefs::Save();
 }
 
 double Player::frameInterval() const {

@@ -3,14 +3,18 @@
 // thread that started it (the main thread).
 //
 // One frame, in this order:
+//   0. input: the frame's touches, mouse and keys (engine/Input.h), then
+//      the layout of the UI canvases (engine/Canvas.h);
 //   1. fixed steps: as many FixedUpdate rounds as the accumulated scaled
 //      time allows, each round over every active and enabled component;
 //   2. Start for components that are active and enabled and not started;
 //   3. Update on every started, active and enabled component;
-//   4. update() of the asynchronous operations in flight, so a routine
+//   4. the network loop (web transfers, socket completions; engine/Network.h),
+//      then Update() of the asynchronous operations in flight, so a routine
 //      waiting on one that completes here resumes in this frame;
 //   5. routines;
-//   6. deferred destruction (Destroy during the frame), then a scene load
+//   6. the audio mix of the frame's unscaled time (engine/AudioMixer.h);
+//   7. deferred destruction (Destroy during the frame), then a scene load
 //      requested during the frame, then a quit requested during the frame.
 // Components added during a phase join from the next frame. Hooks that
 // throw are reported to the engine log at error severity; the loop goes on.
@@ -44,6 +48,7 @@ struct PlayerConfig {
     float fixedDeltaTime = 0.02f;          ///< seconds per fixed step, > 0
     float maximumDeltaTime = 0.3333f;      ///< cap of one frame's time advance, seconds
     bool echoLogToConsole = true;          ///< engine log echoed to stdout
+    UrlOpening urlOpening = UrlOpening::System;  ///< what Application::OpenURL does
 };
 
 /// The process-wide engine instance.
@@ -53,12 +58,17 @@ public:
     /// and std::invalid_argument for a non-positive fixed or maximum delta.
     static Player& Start(PlayerConfig config = {});
     /// The running player, or null.
-    static Player* Current();
+    static Player* current();
     /// Quits the running player (if it has not quit yet), destroys whatever
-    /// is left and ends it. Does nothing when no player runs; throws
-    /// std::logic_error when called during a frame.
+    /// is left, aborts the web requests, closes the sockets, unloads every
+    /// asset bundle with its objects, stops the audio mix, forgets the input,
+    /// saves the player preferences, forgets the Java classes and the plugin
+    /// stand-ins' records, restores the built-in layer names and ends it.
+    /// Does nothing when no player runs; throws std::logic_error when called
+    /// during a frame.
     static void Shutdown();
-    /// The thread that started the (last) player.
+    /// The thread that started the (last) player: the main thread. Set by
+    /// Start; any thread may read it. A default id before the first Start.
     static std::thread::id mainThreadId();
 
     Player(const Player&) = delete;
@@ -92,7 +102,7 @@ public:
     /// Delivers OnApplicationFocus(focused) the same way.
     void Focus(bool focused);
     /// Once: OnApplicationQuit to every live component that has had Awake,
-    /// then destroys every object. During a frame it is postponed to the end
+    /// then destroys every object and writes the player preferences. During a frame it is postponed to the end
     /// of that frame.
     void Quit();
 

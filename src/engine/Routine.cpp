@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/Runners.h"
 #include "engine/internal/World.h"
 
@@ -38,7 +39,7 @@ std::string hostText(const std::shared_ptr<Component>& host) {
 }
 
 bool canHost(const std::shared_ptr<Component>& host) {
-    if (!IsAlive(host)) return false;
+    if (!detail::alive(host)) return false;
     auto object = host->gameObject();
     return object && object->activeInHierarchy();
 }
@@ -64,7 +65,7 @@ void RoutineRunner::step(RoutineHandle& h) {
     Wait wait;
     try {
         more = routine->MoveNext();
-        if (more) wait = routine->Current();
+        if (more) wait = routine->current();
     } catch (...) {
         Debug::LogError("Routine on " + hostText(h.host_.lock()) + " threw " + DescribeCurrentException());
         more = false;
@@ -111,7 +112,7 @@ void RoutineRunner::advance() {
             break;
         case Wait::Kind::Operation: {
             const auto& operation = h->wait_.operation();
-            ready = !IsAlive(operation) || operation->isDone();
+            ready = !detail::alive(operation) || operation->isDone();
             break;
         }
         }

@@ -44,11 +44,11 @@ private:
 };
 
 /// The routine contract: MoveNext runs one step and returns whether the
-/// routine goes on; Current is the wait that step yielded.
+/// routine goes on; current() is the wait that step yielded.
 struct IRoutine {
     virtual ~IRoutine();
     virtual bool MoveNext() = 0;
-    virtual Wait Current() const = 0;
+    virtual Wait current() const = 0;
     virtual void Reset() = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/TypeName.h"
+#include "engine/internal/Alive.h"
 #include "engine/internal/World.h"
 
 namespace Engine {
@@ -24,7 +25,7 @@ Listeners& listeners() {
 void loadNow(std::string name) {
     auto& world = detail::world();
     for (const auto& root : std::vector(world.roots))
-        if (IsAlive(root) && !root->survivesSceneLoad()) DestroyImmediate(root);
+        if (detail::alive(root) && !root->survivesSceneLoad()) DestroyImmediate(root);
     world.sceneName = std::move(name);
     for (auto& [token, listener] : std::vector(listeners().entries)) {
         try {

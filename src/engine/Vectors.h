@@ -44,9 +44,9 @@ struct Vector2 {
     constexpr Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
     constexpr bool operator==(const Vector2&) const = default;
 
-    float Magnitude() const { return std::sqrt(x * x + y * y); }
-    constexpr float SqrMagnitude() const { return x * x + y * y; }
-    static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
+    float magnitude() const { return std::sqrt(x * x + y * y); }
+    constexpr float sqrMagnitude() const { return x * x + y * y; }
+    static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
     static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     /// "(1.5, -2)".
     std::string ToString() const { return detail::vectorText(x, y); }
@@ -71,16 +71,16 @@ struct Vector3 {
     constexpr bool operator==(const Vector3&) const = default;
     constexpr explicit operator Vector2() const { return {x, y}; }
 
-    float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
-    constexpr float SqrMagnitude() const { return x * x + y * y + z * z; }
-    static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
+    float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    constexpr float sqrMagnitude() const { return x * x + y * y + z * z; }
+    static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     static constexpr float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
     static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-    static constexpr Vector3 Zero() { return {0, 0, 0}; }
-    static constexpr Vector3 One() { return {1, 1, 1}; }
+    static constexpr Vector3 zero() { return {0, 0, 0}; }
+    static constexpr Vector3 one() { return {1, 1, 1}; }
     /// "(1, 2, 0.5)".
     std::string ToString() const { return detail::vectorText(x, y, z); }
 };

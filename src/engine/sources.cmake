@@ -1,16 +1,56 @@
 vesk_sources(
   Application.cpp
+  Asset.cpp
+  AssetBundle.cpp
+  AssetBundleBuilder.cpp
   AsyncOperation.cpp
+  AudioClip.cpp
+  AudioMixer.cpp
+  AudioSource.cpp
+  BuiltinComponents.cpp
+  Camera.cpp
+  Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
+  EventSystem.cpp
   Debug.cpp
+  EventSystem.cpp
   GameObject.cpp
+  Graphic.cpp
+  GraphicRaycaster.cpp
+  Graphics.cpp
+  Input.cpp
+  InputScript.cpp
+  Instantiate.cpp
+  Java.cpp
+  Layers.cpp
   LogCapture.cpp
+  Network.cpp
   Object.cpp
+  PackageFile.cpp
+  Physics.cpp
+  Physics2D.cpp
   Player.cpp
+  PlayerPrefs.cpp
+  RectTransformUtility.cpp
+  RenderTexture.cpp
+  Rendering.cpp
   Routine.cpp
   SceneManager.cpp
+  ServicePlugins.cpp
+  StandaloneInputModule.cpp
+  TcpSocket.cpp
+  Texture2D.cpp
   Time.cpp
   Transform.cpp
   TypeName.cpp
+  WWWForm.cpp
+  WebRequest.cpp
+  internal/AtomicFile.cpp
+  internal/CurlTransfer.cpp
+  internal/LocalRead.cpp
+  internal/Raster.cpp
+  internal/TextRaster.cpp
+  internal/UIPass.cpp
+  internal/ZipReader.cpp
 )

@@ -155,9 +155,9 @@ TEST_F(PacketCommandFile, EncodeTakesThePayloadBytesOfAFile) {
 }
 
 TEST_F(PacketCommandFile, EncodeRefusesAPayloadAboveThePacketMaximum) {
-    GameDataPacket::MaxPacketLength = 4;
+    GameDataPacket::MaxPacketLength(4);
     const Result r = run({"encode", "--sign", "0", "--code", "1", "--info", "0", "--payload", "12345"});
-    GameDataPacket::MaxPacketLength = GameDataPacket::DEFAULT_MAX_PACKET_LENGTH;
+    GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "vesk packet: the payload of 5 bytes is above the packet maximum of 4\n");

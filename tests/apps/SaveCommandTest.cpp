@@ -159,7 +159,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"encode_bad_ucid", {"encode", "@", "--ucid", "player-1", "--out", "#/out"}, 2,
                     "save: --ucid is not a GUID: player-1"},
         FailureCase{"unparsable_stored_ucid", {"list", "@", "--ucid", "player-1"}, 1,
-                    "save: cannot make a key from the ucid 'player-1'\n"}));
+                    "save: cannot make a key from the ucid 'player-1'\n"},
+        FailureCase{"decode_bad_ucid", {"decode", "@", "--ucid", "player-1", "--out", "#/out"}, 2,
+                    "save: --ucid is not a GUID: player-1"},
+        FailureCase{"init_existing_archive", {"init", "@"}, 1,
+                    "save: @ exists and is not empty; init makes new archives only\n"},
+        FailureCase{"init_bad_ucid", {"init", "#/new", "--ucid", "player-1"}, 2,
+                    "save: --ucid is not a GUID: player-1"},
+        FailureCase{"init_bad_version", {"init", "#/new", "--archive-ver", "2x"}, 2,
+                    "save: --archive-ver needs a whole number: 2x"},
+        FailureCase{"set_without_text", {"set", "@", "profile"}, 2,
+                    "save: set needs an archive, a name and either a text or --file F"},
+        FailureCase{"set_text_and_file", {"set", "@", "profile", "x", "--file", "#/full/keep"}, 2,
+                    "save: set needs an archive, a name and either a text or --file F"},
+        FailureCase{"set_bookkeeping", {"set", "@", "ucid", ucidB}, 2,
+                    "save: ucid is a bookkeeping file of the archive, not a value"},
+        FailureCase{"set_escaping_name", {"set", "@", "../full/keep", "x"}, 2,
+                    "save: the name must be a path inside the archive: ../full/keep"},
+        FailureCase{"set_backslash_name", {"set", "@", "sub\\..\\x", "x"}, 2,
+                    "save: the name must be a path inside the archive: sub\\..\\x"},
+        FailureCase{"set_temporary_name", {"set", "@", ".profile.12.3.tmp", "x"}, 2,
+                    "save: .profile.12.3.tmp has the form of a temporary file, which the game never loads"},
+        FailureCase{"set_not_utf8", {"set", "@", "profile", "a\xFF"}, 1, "save: the text is not UTF-8 text\n"},
+        FailureCase{"set_missing_file", {"set", "@", "profile", "--file", "#/none"}, 1, "save: no file #/none\n"},
+        FailureCase{"set_wrong_ucid", {"set", "@", "profile", "x", "--ucid", ucidB}, 1,
+                    "save: the ucid '" + ucidB + "' does not open this archive (check code mismatch)\n"},
+        FailureCase{"delete_missing", {"delete", "@", "nothing"}, 1, "save: no data file 'nothing' in @\n"},
+        FailureCase{"delete_bookkeeping", {"delete", "@", "check_code"}, 2,
+                    "save: check_code is a bookkeeping file of the archive, not a value"}));
 
 TEST_F(SaveCommand, DecodeWritesPlainTextsIntoANewDirectory) {
     makeEncrypted();
@@ -200,6 +227,67 @@ TEST_F(SaveCommand, AFailedConversionRemovesItsOutputDirectory) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(r.err.find("save: error: Check code test fail : " + ucidB + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("save: decode failed; the output directory was removed\n"), std::string::npos) << r.err;
+}
+
+// A support engineer's repair of an archive whose ucid file was lost.
+TEST_F(SaveCommand, DecodeWithUcidOpensAnArchiveWithoutItsUcidFile) {
+    makeEncrypted();
+    fs::remove(archive + "/ucid");
+    const std::string out = (root / "plain").string();
+    EXPECT_EQ(run({"decode", archive, "--out", out}).code, 1);
+    const Result r = run({"decode", archive, "--ucid", ucidA, "--out", out});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(snapshot(out), (std::map<std::string, std::string>{
+                                 {"archive_ver", "2"}, {"profile", "{\"level\":5}"}, {"sub/items", "sword"}}));
+}
+
+TEST_F(SaveCommand, InitCreatesAnArchiveThatTheFrameworkOpens) {
+    const Result r = run({"init", archive, "--ucid", ucidB, "--archive-ver", "4"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "created " + archive + ": ucid " + ucidB + ", encrypted, archive_ver 4\n");
+    EXPECT_EQ(read(archive + "/archive_ver"), "4");
+    EXPECT_EQ(read(archive + "/ucid"), ucidB);
+    const std::string checkCode = read(archive + "/check_code");
+    std::vector<std::uint8_t> code(checkCode.begin(), checkCode.end());
+    EXPECT_TRUE(ArchiveUtils::TestCheckCode(code, ArchiveUtils::GuidToKey(ucidB)));
+}
+
+TEST_F(SaveCommand, InitWithoutUcidMakesANewOneAndPlainMakesNoCheckCode) {
+    const Result first = run({"init", archive});
+    const Result second = run({"init", (root / "other").string(), "--plain"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(second.code, 0) << second.err;
+    const std::string ucid = read(archive + "/ucid");
+    EXPECT_TRUE(ArchiveUtils::GuidToKey(ucid).has_value()) << ucid;
+    EXPECT_NE(ucid, read((root / "other" / "ucid").string()));
+    EXPECT_EQ(first.out, "created " + archive + ": ucid " + ucid + ", encrypted, archive_ver 1\n");
+    EXPECT_TRUE(fs::exists(archive + "/check_code"));
+    EXPECT_FALSE(fs::exists(root / "other" / "check_code"));
+}
+
+// Values are written as the game writes them: the game's reader gets them back.
+TEST_F(SaveCommand, SetStoresAValueTheGameReadsAndDeleteRemovesIt) {
+    makeEncrypted();
+    const auto key = ArchiveUtils::GuidToKey(ucidA);
+    const std::string valueFile = (root / "value.json").string();
+    put(valueFile, "\xEF\xBB\xBF{\"gold\":7}\n");
+    EXPECT_EQ(run({"set", archive, "profile", "{\"level\":6}"}).out, "set profile in " + archive + "\n");
+    EXPECT_EQ(run({"set", archive, "bag/new/items", "--file", valueFile}).code, 0);
+    EXPECT_EQ(PersistUtils::ReadDataFile(archive, "profile", key), "{\"level\":6}");
+    EXPECT_EQ(PersistUtils::ReadDataFile(archive + "/bag/new", "items", key), "\xEF\xBB\xBF{\"gold\":7}\n");
+
+    const Result r = run({"delete", archive, "sub/items"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "deleted sub/items from " + archive + "\n");
+    EXPECT_FALSE(fs::exists(archive + "/sub/items"));
+    EXPECT_EQ(run({"list", archive}).out,
+              "# archive_ver: 2\n# ucid: " + ucidA + "\n# encrypted: yes\nbag/new/items\nprofile\n");
+}
+
+TEST_F(SaveCommand, SetInAPlainArchiveWritesThePlainText) {
+    ArchiveUtils::InitArchivePath(archive, 1, ucidA, false);
+    EXPECT_EQ(run({"set", archive, "profile", "plain text"}).code, 0);
+    EXPECT_EQ(read(archive + "/profile"), "plain text");
 }
 
 TEST_F(SaveCommand, HelpGoesToStandardOutput) {

@@ -1,6 +1,10 @@
 vesk_tests(
+  BundleCommandTest.cpp
   CliTest.cpp
   ManifestCommandTest.cpp
+  ModuleCommandTest.cpp
   PacketCommandTest.cpp
+  PlayerTest.cpp
   SaveCommandTest.cpp
+  ServeCommandTest.cpp
 )

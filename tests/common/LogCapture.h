@@ -1,7 +1,7 @@
 #pragma once
 // LogCapture: records what the framework logs through the Log facade, so
-// tests can assert exact texts. It installs itself as the only appender;
-// nothing is restored afterwards (each test runs in a fresh process).
+// tests can assert exact texts. It installs itself as the only appender; the
+// reset after each test (Testing::ResetFacades) restores the default one.
 
 #include <exception>
 #include <memory>

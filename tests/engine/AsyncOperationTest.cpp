@@ -19,17 +19,17 @@ class Countdown final : public Engine::AsyncOperation {
 public:
     static std::shared_ptr<Countdown> Start(int ticks) {
         auto op = std::make_shared<Countdown>(ticks);
-        op->trackInFlight();
+        op->TrackInFlight();
         return op;
     }
     explicit Countdown(int ticks) : AsyncOperation("Countdown"), total_(ticks), left_(ticks) {}
     int updates = 0;
 
 protected:
-    void update() override {
+    void Update() override {
         ++updates;
         setProgress(static_cast<float>(total_ - --left_) / static_cast<float>(total_));
-        if (left_ == 0) complete();
+        if (left_ == 0) Complete();
     }
 
 private:
@@ -42,17 +42,17 @@ using AsyncOperations = PlayerFixture;
 TEST_F(AsyncOperations, CompletionFiresOnceInSubscriptionOrder) {
     auto op = ManualAsyncOperation::Create();
     std::vector<std::string> calls;
-    op->addCompleted([&](Engine::AsyncOperation& done) {
+    op->AddCompleted([&](Engine::AsyncOperation& done) {
         calls.push_back("first");
         EXPECT_EQ(&done, op.get());
         EXPECT_TRUE(done.isDone());
     });
-    op->addCompleted([&](Engine::AsyncOperation&) { calls.push_back("second"); });
+    op->AddCompleted([&](Engine::AsyncOperation&) { calls.push_back("second"); });
     EXPECT_FALSE(op->isDone());
     EXPECT_FLOAT_EQ(op->progress(), 0.0f);
 
-    op->complete();
-    op->complete();
+    op->Complete();
+    op->Complete();
     EXPECT_THAT(calls, ElementsAre("first", "second"));
     EXPECT_TRUE(op->isDone());
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
@@ -60,31 +60,31 @@ TEST_F(AsyncOperations, CompletionFiresOnceInSubscriptionOrder) {
 
 TEST_F(AsyncOperations, SubscribingAfterCompletionCallsAtOnce) {
     auto op = ManualAsyncOperation::Create();
-    op->complete();
+    op->Complete();
     int calls = 0;
-    op->addCompleted([&](Engine::AsyncOperation&) { ++calls; });
+    op->AddCompleted([&](Engine::AsyncOperation&) { ++calls; });
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(AsyncOperations, ListenerAddedDuringCompletionIsCalledAtOnce) {
     auto op = ManualAsyncOperation::Create();
     std::vector<std::string> calls;
-    op->addCompleted([&](Engine::AsyncOperation& done) {
+    op->AddCompleted([&](Engine::AsyncOperation& done) {
         calls.push_back("outer");
-        done.addCompleted([&](Engine::AsyncOperation&) { calls.push_back("inner"); });
+        done.AddCompleted([&](Engine::AsyncOperation&) { calls.push_back("inner"); });
     });
-    op->complete();
+    op->Complete();
     EXPECT_THAT(calls, ElementsAre("outer", "inner"));
 }
 
 TEST_F(AsyncOperations, FailingListenerIsReportedAndTheNextOneStillRuns) {
     auto op = ManualAsyncOperation::Create();
     bool secondRan = false;
-    op->addCompleted([](Engine::AsyncOperation&) { throw std::runtime_error("listener failed"); });
-    op->addCompleted([&](Engine::AsyncOperation&) { secondRan = true; });
-    op->complete();
+    op->AddCompleted([](Engine::AsyncOperation&) { throw std::runtime_error("listener failed"); });
+    op->AddCompleted([&](Engine::AsyncOperation&) { secondRan = true; });
+    op->Complete();
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Completion listener of ManualAsyncOperation threw std::runtime_error: "
                                      "listener failed"));
 }
@@ -99,7 +99,7 @@ TEST_F(AsyncOperations, ProgressIsClampedAndFrozenOnceDone) {
         op->setProgress(c.given);
         EXPECT_FLOAT_EQ(op->progress(), c.expected) << c.given;
     }
-    op->complete();
+    op->Complete();
     op->setProgress(0.1f);
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
 }

@@ -31,13 +31,13 @@ TEST_F(ComponentLifecycle, AddComponentRunsAwakeAndOnEnableInsideTheCall) {
 
 TEST_F(ComponentLifecycle, ComponentOnInactiveObjectWaitsUntilTheObjectIsActive) {
     auto go = Engine::GameObject::Create("a");
-    go->setActive(false);
+    go->SetActive(false);
     auto recorder = go->AddComponent<Recorder>(&journal, "a");
     StepFrames(2);
     EXPECT_THAT(journal, IsEmpty());
     EXPECT_FALSE(recorder->isActiveAndEnabled());
 
-    go->setActive(true);
+    go->SetActive(true);
     EXPECT_THAT(journal, ElementsAre("a:Awake", "a:OnEnable"));
     journal.clear();
     StepFrames(1);
@@ -118,7 +118,7 @@ TEST_F(ComponentLifecycle, DestroyDuringAFrameTakesEffectAtItsEnd) {
     Engine::GameObject::Create("killer")->AddComponent<Action>(
         [&](Action&) {
             Engine::Destroy(target);
-            aliveRightAfterDestroy = Engine::IsAlive(target);
+            aliveRightAfterDestroy = !target->isDestroyed();
         },
         true);
     target->AddComponent<Recorder>(&journal, "t");  // updated after the killer
@@ -126,7 +126,7 @@ TEST_F(ComponentLifecycle, DestroyDuringAFrameTakesEffectAtItsEnd) {
 
     StepFrames(1);
     EXPECT_TRUE(aliveRightAfterDestroy);
-    EXPECT_FALSE(Engine::IsAlive(target));
+    EXPECT_TRUE(target->isDestroyed());
     EXPECT_THAT(journal, ElementsAre("t:Start", "t:Update", "t:OnDisable", "t:OnDestroy"));
 }
 
@@ -136,8 +136,8 @@ TEST_F(ComponentLifecycle, DestroyOutsideAFrameIsImmediate) {
     journal.clear();
 
     Engine::Destroy(go);
-    EXPECT_FALSE(Engine::IsAlive(go));
-    EXPECT_FALSE(Engine::IsAlive(recorder));
+    EXPECT_TRUE(go->isDestroyed());
+    EXPECT_TRUE(recorder->isDestroyed());
     EXPECT_TRUE(go->isDestroyed());
     EXPECT_THAT(journal, ElementsAre("a:OnDisable", "a:OnDestroy"));
     EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
@@ -153,7 +153,7 @@ TEST_F(ComponentLifecycle, DestroyImmediateDuringAFrameIsNotDeferred) {
     Engine::GameObject::Create("killer")->AddComponent<Action>(
         [&](Action&) {
             Engine::DestroyImmediate(target);
-            aliveAfter = Engine::IsAlive(target);
+            aliveAfter = !target->isDestroyed();
         },
         true);
     StepFrames(1);
@@ -165,9 +165,9 @@ TEST_F(ComponentLifecycle, DestroyingAnObjectTakesItsSubtreeDepthFirst) {
     auto child = Engine::GameObject::Create("child");
     auto grandchild = Engine::GameObject::Create("grandchild");
     auto sibling = Engine::GameObject::Create("sibling");
-    child->setParent(root);
-    grandchild->setParent(child);
-    sibling->setParent(root);
+    child->SetParent(root);
+    grandchild->SetParent(child);
+    sibling->SetParent(root);
     root->AddComponent<Recorder>(&journal, "root");
     child->AddComponent<Recorder>(&journal, "child");
     grandchild->AddComponent<Recorder>(&journal, "grandchild");
@@ -178,16 +178,16 @@ TEST_F(ComponentLifecycle, DestroyingAnObjectTakesItsSubtreeDepthFirst) {
     EXPECT_THAT(journal, ElementsAre("grandchild:OnDisable", "grandchild:OnDestroy", "child:OnDisable",
                                      "child:OnDestroy", "sibling:OnDisable", "sibling:OnDestroy", "root:OnDisable",
                                      "root:OnDestroy"));
-    for (const auto& go : {root, child, grandchild, sibling}) EXPECT_FALSE(Engine::IsAlive(go)) << go->name();
+    for (const auto& go : {root, child, grandchild, sibling}) EXPECT_TRUE(go->isDestroyed()) << go->name();
 }
 
 TEST_F(ComponentLifecycle, DestroyingAChildDetachesItFromItsParent) {
     auto root = Engine::GameObject::Create("root");
     auto child = Engine::GameObject::Create("child");
-    child->setParent(root);
+    child->SetParent(root);
     Engine::Destroy(child);
     EXPECT_EQ(root->childCount(), 0);
-    EXPECT_TRUE(Engine::IsAlive(root));
+    EXPECT_FALSE(root->isDestroyed());
 }
 
 TEST_F(ComponentLifecycle, DestroyingAComponentDestroysOnlyIt) {
@@ -198,14 +198,14 @@ TEST_F(ComponentLifecycle, DestroyingAComponentDestroysOnlyIt) {
 
     Engine::Destroy(first);
     EXPECT_THAT(journal, ElementsAre("first:OnDisable", "first:OnDestroy"));
-    EXPECT_TRUE(Engine::IsAlive(go));
-    EXPECT_TRUE(Engine::IsAlive(second));
+    EXPECT_FALSE(go->isDestroyed());
+    EXPECT_FALSE(second->isDestroyed());
     EXPECT_EQ(go->components(), std::vector<std::shared_ptr<Engine::Component>>{second});
 }
 
 TEST_F(ComponentLifecycle, ComponentThatNeverWokeGetsNoOnDestroy) {
     auto go = Engine::GameObject::Create("a");
-    go->setActive(false);
+    go->SetActive(false);
     go->AddComponent<Recorder>(&journal, "a");
     Engine::Destroy(go);
     EXPECT_THAT(journal, IsEmpty());
@@ -223,22 +223,7 @@ TEST_F(ComponentLifecycle, AddComponentOnADestroyedObjectReturnsNull) {
     auto go = Engine::GameObject::Create("gone");
     Engine::Destroy(go);
     EXPECT_EQ(go->AddComponent<Recorder>(), nullptr);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
-}
-
-TEST_F(ComponentLifecycle, IsAliveIsFalseForNullAndDestroyedObjects) {
-    auto go = Engine::GameObject::Create("a");
-    std::weak_ptr<Engine::GameObject> weak = go;
-    EXPECT_TRUE(Engine::IsAlive(go));
-    EXPECT_TRUE(Engine::IsAlive(go.get()));
-    EXPECT_TRUE(Engine::IsAlive(weak));
-
-    Engine::Destroy(go);
-    EXPECT_FALSE(Engine::IsAlive(go));
-    EXPECT_FALSE(Engine::IsAlive(go.get()));
-    EXPECT_FALSE(Engine::IsAlive(weak));
-    EXPECT_FALSE(Engine::IsAlive(std::shared_ptr<Engine::GameObject>()));
-    EXPECT_FALSE(Engine::IsAlive(static_cast<const Engine::GameObject*>(nullptr)));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "Can't add a component to 'gone': it is destroyed"));
 }
 
 TEST_F(ComponentLifecycle, InstanceIdsAreUnique) {
@@ -270,20 +255,20 @@ TEST_F(ComponentLifecycle, HookThatThrowsIsReportedAndTheOthersStillRun) {
     auto good = Engine::GameObject::Create("good")->AddComponent<Recorder>();
     StepFrames(2);
     EXPECT_EQ(good->updates, 2);
-    EXPECT_EQ(engineLog().count("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
+    EXPECT_EQ(engineLog().Count("Update of bad (EngineTests::(anonymous namespace)::Thrower) threw "
                                 "std::runtime_error: boom"),
               2);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "threw std::runtime_error: boom"));
 
     player().Pause(true);
-    EXPECT_TRUE(engineLog().contains("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
+    EXPECT_TRUE(engineLog().Contains("OnApplicationPause of bad (EngineTests::(anonymous namespace)::Thrower) threw int"));
 }
 
 TEST_F(ComponentLifecycle, AwakeThatThrowsStillLeavesTheComponentAddedAndEnabled) {
     auto component = Engine::GameObject::Create("bad")->AddComponent<ThrowsInAwake>();
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->enabledHookRan);
-    EXPECT_TRUE(engineLog().contains("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
+    EXPECT_TRUE(engineLog().Contains("Awake of bad (EngineTests::(anonymous namespace)::ThrowsInAwake) threw "
                                      "std::logic_error: awake failed"));
 }
 
@@ -323,8 +308,8 @@ TEST_F(ComponentLifecycle, GetComponentInChildrenAndInParentWalkTheHierarchy) {
     auto root = Engine::GameObject::Create("root");
     auto middle = Engine::GameObject::Create("middle");
     auto leaf = Engine::GameObject::Create("leaf");
-    middle->setParent(root);
-    leaf->setParent(middle);
+    middle->SetParent(root);
+    leaf->SetParent(middle);
     auto atRoot = root->AddComponent<Other>();
     auto atLeaf = leaf->AddComponent<Named>();
 
@@ -333,7 +318,7 @@ TEST_F(ComponentLifecycle, GetComponentInChildrenAndInParentWalkTheHierarchy) {
     EXPECT_EQ(leaf->GetComponentInParent<Named>(), atLeaf);  // the object itself first
     EXPECT_EQ(middle->GetComponentInChildren<Other>(), nullptr);
 
-    middle->setActive(false);  // leaf is now inactive in the hierarchy, root is not
+    middle->SetActive(false);  // leaf is now inactive in the hierarchy, root is not
     EXPECT_EQ(root->GetComponentInChildren<Named>(), nullptr);
     EXPECT_EQ(root->GetComponentInChildren<Named>(true), atLeaf);
     EXPECT_EQ(leaf->GetComponentInParent<Named>(), nullptr);
@@ -348,7 +333,7 @@ TEST_F(ComponentLifecycle, FindObjectsOfTypeListsLiveSceneObjects) {
     auto onA = a->AddComponent<Other>();
     auto onHidden = hidden->AddComponent<Other>();
     gone->AddComponent<Other>();
-    hidden->setActive(false);
+    hidden->SetActive(false);
     Engine::Destroy(gone);
 
     EXPECT_EQ(Engine::Object::FindObjectsOfType<Other>(),

@@ -18,8 +18,8 @@ using Engine::LogSeverity;
 // Console echo is process-wide; these tests turn it off unless they test it.
 class DebugLog : public ::testing::Test {
 protected:
-    void SetUp() override { Debug::SetConsoleEcho(false); }
-    void TearDown() override { Debug::SetConsoleEcho(true); }
+    void SetUp() override { Debug::setConsoleEcho(false); }
+    void TearDown() override { Debug::setConsoleEcho(true); }
 };
 
 TEST_F(DebugLog, ConvenienceCallsCarryTheirSeverity) {
@@ -54,14 +54,14 @@ TEST_F(DebugLog, CaptureSearchesCountsAndClears) {
     LogCapture capture;
     Debug::LogError("disk is full");
     Debug::Log("disk is fine");
-    EXPECT_TRUE(capture.contains("disk is full"));
-    EXPECT_TRUE(capture.contains("is f"));
-    EXPECT_TRUE(capture.contains(LogSeverity::Error, "full"));
-    EXPECT_FALSE(capture.contains(LogSeverity::Error, "fine"));
-    EXPECT_EQ(capture.count("disk"), 2);
-    capture.clear();
+    EXPECT_TRUE(capture.Contains("disk is full"));
+    EXPECT_TRUE(capture.Contains("is f"));
+    EXPECT_TRUE(capture.Contains(LogSeverity::Error, "full"));
+    EXPECT_FALSE(capture.Contains(LogSeverity::Error, "fine"));
+    EXPECT_EQ(capture.Count("disk"), 2);
+    capture.Clear();
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_FALSE(capture.contains("disk"));
+    EXPECT_FALSE(capture.Contains("disk"));
 }
 
 TEST_F(DebugLog, CaptureStopsRecordingWhenItGoesAway) {
@@ -69,19 +69,19 @@ TEST_F(DebugLog, CaptureStopsRecordingWhenItGoesAway) {
     {
         LogCapture inner;
         Debug::Log("both");
-        EXPECT_EQ(inner.count("both"), 1);
+        EXPECT_EQ(inner.Count("both"), 1);
     }
     Debug::Log("outer only");
     EXPECT_EQ(outer.lines().size(), 2u);
 }
 
 TEST_F(DebugLog, ConsoleEchoShowsTheSeverityLetter) {
-    Debug::SetConsoleEcho(true);
+    Debug::setConsoleEcho(true);
     ::testing::internal::CaptureStdout();
     Debug::Log("hello");
     Debug::LogWarning("careful");
     Debug::LogError("broken");
-    Debug::SetConsoleEcho(false);
+    Debug::setConsoleEcho(false);
     Debug::Log("silent");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "I/Engine: hello\nW/Engine: careful\nE/Engine: broken\n");
     EXPECT_FALSE(Debug::consoleEcho());
@@ -95,8 +95,8 @@ TEST_F(DebugLog, SinkMayLogAndFailingSinksDoNotStopTheOthers) {
     const int failing = Debug::AddSink([](LogSeverity, std::string_view) { throw std::runtime_error("sink"); });
     LogCapture later;
     Debug::Log("outer");
-    EXPECT_TRUE(capture.contains("from a sink"));
-    EXPECT_TRUE(later.contains("outer"));
+    EXPECT_TRUE(capture.Contains("from a sink"));
+    EXPECT_TRUE(later.Contains("outer"));
     Debug::RemoveSink(nested);
     Debug::RemoveSink(failing);
 }
@@ -131,10 +131,10 @@ TEST_F(DebugLog, AddingAndRemovingSinksWhileOthersWriteIsSafe) {
     for (int i = 0; i < 200; ++i) {
         LogCapture shortLived;
         Debug::Log("churn");
-        EXPECT_TRUE(shortLived.contains("churn"));
+        EXPECT_TRUE(shortLived.Contains("churn"));
     }
     writer.join();
-    EXPECT_EQ(capture.count("tick"), 2000);
+    EXPECT_EQ(capture.Count("tick"), 2000);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(PlayerLoop, StepOrShutdownInsideAFrameIsRefused) {
     GameObject::Create("nested")->AddComponent<Action>(
         [&](Action&) {
             try {
-                Engine::Player::Current()->Step(0.1f);
+                Engine::Player::current()->Step(0.1f);
             } catch (const std::logic_error& e) {
                 errors.emplace_back(e.what());
             }
@@ -99,12 +99,12 @@ TEST_F(PlayerLoop, StepOrShutdownInsideAFrameIsRefused) {
 class TracedOperation final : public Engine::AsyncOperation {
 public:
     explicit TracedOperation(std::vector<std::string>* trace) : trace_(trace) {}
-    void track() { trackInFlight(); }
+    void track() { TrackInFlight(); }
 
 protected:
-    void update() override {
+    void Update() override {
         trace_->push_back("operation");
-        complete();
+        Complete();
     }
 
 private:
@@ -144,7 +144,7 @@ TEST_F(PlayerLoop, PauseAndFocusReachEveryAwakeComponent) {
     GameObject::Create("a")->AddComponent<Recorder>(&journal, "a");
     GameObject::Create("disabled")->AddComponent<Recorder>(&journal, "disabled")->setEnabled(false);
     auto asleep = GameObject::Create("asleep");
-    asleep->setActive(false);
+    asleep->SetActive(false);
     asleep->AddComponent<Recorder>(&journal, "asleep");
     journal.clear();
 
@@ -159,7 +159,7 @@ TEST_F(PlayerLoop, QuitDeliversOnApplicationQuitThenDestroysEverythingOnce) {
     auto a = GameObject::Create("a");
     a->AddComponent<Recorder>(&journal, "a");
     auto b = GameObject::Create("b");
-    b->setParent(a);
+    b->SetParent(a);
     b->AddComponent<Recorder>(&journal, "b");
     journal.clear();
 
@@ -168,8 +168,8 @@ TEST_F(PlayerLoop, QuitDeliversOnApplicationQuitThenDestroysEverythingOnce) {
     EXPECT_TRUE(player().hasQuit());
     EXPECT_THAT(journal, ElementsAre("a:Quit", "b:Quit", "b:OnDisable", "b:OnDestroy", "a:OnDisable",
                                      "a:OnDestroy"));
-    EXPECT_FALSE(Engine::IsAlive(a));
-    EXPECT_FALSE(Engine::IsAlive(b));
+    EXPECT_TRUE(a->isDestroyed());
+    EXPECT_TRUE(b->isDestroyed());
 }
 
 TEST_F(PlayerLoop, QuitDuringAFrameWaitsForTheEndOfThatFrame) {
@@ -186,7 +186,7 @@ TEST_F(PlayerLoop, QuitDuringAFrameWaitsForTheEndOfThatFrame) {
 TEST_F(PlayerLoop, RunUntilQuitStopsOnceQuitIsRequested) {
     int frames = 0;
     GameObject::Create("counter")->AddComponent<Action>([&](Action&) {
-        if (++frames == 3) Engine::Player::Current()->RequestQuit();
+        if (++frames == 3) Engine::Player::current()->RequestQuit();
     });
     player().RunUntilQuit();
     EXPECT_EQ(Time::frameCount(), 3u);
@@ -224,7 +224,7 @@ TEST_F(PlayerLoop, FrameIntervalFollowsVSyncThenTargetFrameRateThenRefreshRate) 
 
 TEST_F(PlayerLoop, MainThreadIsTheStartingThread) {
     EXPECT_EQ(Engine::Player::mainThreadId(), std::this_thread::get_id());
-    EXPECT_EQ(Engine::Player::Current(), &player());
+    EXPECT_EQ(Engine::Player::current(), &player());
     EXPECT_TRUE(Engine::Application::isPlaying());
 }
 
@@ -272,14 +272,14 @@ TEST(PlayerLifetime, ShutdownQuitsDestroysAndResets) {
 
     Engine::Player::Shutdown();
     EXPECT_THAT(journal, ElementsAre("a:Quit", "a:OnDisable", "a:OnDestroy"));
-    EXPECT_EQ(Engine::Player::Current(), nullptr);
+    EXPECT_EQ(Engine::Player::current(), nullptr);
     EXPECT_EQ(Time::frameCount(), 0u);
     EXPECT_EQ(Time::deltaTime(), 0.0f);
     EXPECT_EQ(Engine::Application::platform(), Engine::Platform::Android);
     Engine::Player::Shutdown();  // nothing to do
 
     Engine::Player::Start(config);
-    EXPECT_NE(Engine::Player::Current(), nullptr);
+    EXPECT_NE(Engine::Player::current(), nullptr);
     Engine::Player::Shutdown();
     std::filesystem::remove_all(config.dataPath);
 }
@@ -294,7 +294,7 @@ TEST(PlayerLifetime, InvalidConfigurationIsRejected) {
         config.fixedDeltaTime = c.fixed;
         config.maximumDeltaTime = c.maximum;
         EXPECT_THROW(Engine::Player::Start(config), std::invalid_argument) << c.fixed << " " << c.maximum;
-        EXPECT_EQ(Engine::Player::Current(), nullptr);
+        EXPECT_EQ(Engine::Player::current(), nullptr);
     }
 }
 

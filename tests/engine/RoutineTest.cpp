@@ -23,7 +23,7 @@ public:
     explicit CountingRoutine(int steps) : steps_(steps) {}
     int calls = 0;
     bool MoveNext() override { return ++calls < steps_; }
-    Wait Current() const override { return Wait{}; }
+    Wait current() const override { return Wait{}; }
     void Reset() override { calls = 0; }
 
 private:
@@ -131,14 +131,14 @@ TEST_F(Routines, WaitOnAnOperationResumesOnceItIsDone) {
     host->StartRoutine(Script(&trace, {Wait{operation}}));
     StepFrames(3);
     EXPECT_THAT(trace, ElementsAre("step1"));
-    operation->complete();
+    operation->Complete();
     StepFrames(1);
     EXPECT_THAT(trace, ElementsAre("step1", "end"));
 }
 
 TEST_F(Routines, WaitOnAnOperationThatIsAlreadyDoneResumesNextFrame) {
     auto operation = Engine::ManualAsyncOperation::Create();
-    operation->complete();
+    operation->Complete();
     host->StartRoutine(Script(&trace, {Wait{operation}}));
     EXPECT_THAT(trace, ElementsAre("step1"));
     StepFrames(1);
@@ -220,9 +220,9 @@ TEST_F(Routines, HostDestroyingItselfInsideTheStepIsSafe) {
 TEST_F(Routines, DeactivatingTheHostObjectStopsItsRoutinesForGood) {
     auto routine = std::make_shared<CountingRoutine>(10);
     auto handle = host->StartRoutine(routine);
-    holder->setActive(false);
+    holder->SetActive(false);
     EXPECT_FALSE(handle->isRunning());
-    holder->setActive(true);
+    holder->SetActive(true);
     StepFrames(2);
     EXPECT_EQ(routine->calls, 1);
 }
@@ -237,19 +237,19 @@ TEST_F(Routines, DisablingOnlyTheHostComponentKeepsItsRoutinesRunning) {
 }
 
 TEST_F(Routines, InactiveOrDestroyedHostCannotStartRoutines) {
-    holder->setActive(false);
+    holder->SetActive(false);
     auto routine = std::make_shared<CountingRoutine>(3);
     EXPECT_EQ(host->StartRoutine(routine), nullptr);
     EXPECT_EQ(routine->calls, 0);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't start a routine on holder (EngineTests::Host): the game object "
                                      "'holder' is inactive"));
 
     Engine::Destroy(holder);
     EXPECT_EQ(host->StartRoutine(routine), nullptr);
-    EXPECT_TRUE(engineLog().contains("Can't start a routine on holder (EngineTests::Host): the component is destroyed"));
+    EXPECT_TRUE(engineLog().Contains("Can't start a routine on holder (EngineTests::Host): the component is destroyed"));
     EXPECT_EQ(host->StartRoutine(std::shared_ptr<Engine::IRoutine>()), nullptr);
-    EXPECT_TRUE(engineLog().contains("the routine is null"));
+    EXPECT_TRUE(engineLog().Contains("the routine is null"));
 }
 
 TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
@@ -265,7 +265,7 @@ TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
     StepFrames(2);
     EXPECT_FALSE(handle->isRunning());
     EXPECT_EQ(healthy->calls, 3);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Routine on holder (EngineTests::Host) threw std::runtime_error: bad step"));
 }
 
@@ -277,7 +277,7 @@ TEST_F(Routines, ExceptionInTheFirstStepIsLoggedInsideStartRoutine) {
     auto handle = host->StartRoutine(failing());
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->isRunning());
-    EXPECT_TRUE(engineLog().contains("Routine on holder (EngineTests::Host) threw std::invalid_argument: no start"));
+    EXPECT_TRUE(engineLog().Contains("Routine on holder (EngineTests::Host) threw std::invalid_argument: no start"));
 }
 
 TEST(CoroutineHelper, YieldsWaitsAndCannotBeReset) {
@@ -289,13 +289,13 @@ TEST(CoroutineHelper, YieldsWaitsAndCannotBeReset) {
     };
     Coroutine routine = body(operation);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::Seconds);
-    EXPECT_FLOAT_EQ(routine.Current().seconds(), 0.5f);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::Seconds);
+    EXPECT_FLOAT_EQ(routine.current().seconds(), 0.5f);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::Operation);
-    EXPECT_EQ(routine.Current().operation(), operation);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::Operation);
+    EXPECT_EQ(routine.current().operation(), operation);
     ASSERT_TRUE(routine.MoveNext());
-    EXPECT_EQ(routine.Current().kind(), Wait::Kind::NextFrame);
+    EXPECT_EQ(routine.current().kind(), Wait::Kind::NextFrame);
     EXPECT_FALSE(routine.MoveNext());
     EXPECT_FALSE(routine.MoveNext());
 

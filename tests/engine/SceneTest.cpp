@@ -32,10 +32,10 @@ protected:
 TEST_F(SceneLoad, DestroysEverythingNotMarkedToSurviveAndAnnouncesTheScene) {
     auto keeper = GameObject::Create("keeper");
     auto keptChild = GameObject::Create("keptChild");
-    keptChild->setParent(keeper);
+    keptChild->SetParent(keeper);
     auto plain = GameObject::Create("plain");
     auto plainChild = GameObject::Create("plainChild");
-    plainChild->setParent(plain);
+    plainChild->SetParent(plain);
     Engine::DontDestroyOnLoad(keptChild);  // marks the root of its tree
 
     std::vector<std::string> loaded;
@@ -43,11 +43,11 @@ TEST_F(SceneLoad, DestroysEverythingNotMarkedToSurviveAndAnnouncesTheScene) {
     EXPECT_EQ(SceneManager::activeSceneName(), "Main");
 
     SceneManager::LoadScene("Level2");
-    EXPECT_TRUE(Engine::IsAlive(keeper));
-    EXPECT_TRUE(Engine::IsAlive(keptChild));
+    EXPECT_FALSE(keeper->isDestroyed());
+    EXPECT_FALSE(keptChild->isDestroyed());
     EXPECT_TRUE(keeper->survivesSceneLoad());
-    EXPECT_FALSE(Engine::IsAlive(plain));
-    EXPECT_FALSE(Engine::IsAlive(plainChild));
+    EXPECT_TRUE(plain->isDestroyed());
+    EXPECT_TRUE(plainChild->isDestroyed());
     EXPECT_THAT(loaded, ElementsAre("Level2"));
     EXPECT_EQ(SceneManager::activeSceneName(), "Level2");
 }
@@ -59,7 +59,7 @@ TEST_F(SceneLoad, DuringAFrameItHappensAtTheEndOfThatFrame) {
     GameObject::Create("loader")->AddComponent<Action>(
         [&](Action&) {
             SceneManager::LoadScene("Next");
-            aliveAfterRequest = Engine::IsAlive(old);
+            aliveAfterRequest = !old->isDestroyed();
             createdAfterTheRequest = GameObject::Create("late");
         },
         true);
@@ -68,8 +68,8 @@ TEST_F(SceneLoad, DuringAFrameItHappensAtTheEndOfThatFrame) {
 
     StepFrames(1);
     EXPECT_TRUE(aliveAfterRequest);
-    EXPECT_FALSE(Engine::IsAlive(old));
-    EXPECT_FALSE(Engine::IsAlive(createdAfterTheRequest));  // it belonged to the old scene
+    EXPECT_TRUE(old->isDestroyed());
+    EXPECT_TRUE(createdAfterTheRequest->isDestroyed());  // it belonged to the old scene
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(SceneManager::activeSceneName(), "Next");
 }
@@ -89,7 +89,7 @@ TEST_F(SceneLoad, FailingListenerIsReportedAndTheNextOneStillRuns) {
     listen([&](const std::string&) { secondRan = true; });
     SceneManager::LoadScene("A");
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Scene-loaded listener threw std::runtime_error: listener failed"));
 }
 
@@ -110,7 +110,7 @@ TEST_F(Registry, UnknownNameGivesNullAndAnError) {
     auto go = GameObject::Create("holder");
     EXPECT_EQ(go->AddComponent("Nope"), nullptr);
     EXPECT_TRUE(go->components().empty());
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error,
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error,
                                      "Can't add component 'Nope' to 'holder': no component type is registered "
                                      "under that name"));
     EXPECT_EQ(Engine::ComponentRegistry::Create("Nope"), nullptr);
@@ -119,13 +119,13 @@ TEST_F(Registry, UnknownNameGivesNullAndAnError) {
 TEST_F(Registry, ANameKeepsItsFirstRegistration) {
     EXPECT_TRUE(Engine::ComponentRegistry::Register<Named>("Twice"));
     EXPECT_FALSE(Engine::ComponentRegistry::Register<Host>("Twice"));
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Warning, "Component type 'Twice' is already registered"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Warning, "Component type 'Twice' is already registered"));
     EXPECT_NE(std::dynamic_pointer_cast<Named>(Engine::ComponentRegistry::Create("Twice")), nullptr);
 }
 
 TEST_F(Registry, MacroRegistersDuringStaticInitialisation) {
     EXPECT_TRUE(Engine::ComponentRegistry::Contains("MacroRegistered"));
-    EXPECT_THAT(Engine::ComponentRegistry::Names(), ::testing::Contains("MacroRegistered"));
+    EXPECT_THAT(Engine::ComponentRegistry::names(), ::testing::Contains("MacroRegistered"));
     auto component = GameObject::Create("holder")->AddComponent("MacroRegistered");
     EXPECT_NE(std::dynamic_pointer_cast<MacroRegistered>(component), nullptr);
 }

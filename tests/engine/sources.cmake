@@ -1,9 +1,35 @@
 vesk_tests(
   AsyncOperationTest.cpp
+  CameraTest.cpp
+  CanvasTest.cpp
   ComponentLifecycleTest.cpp
   DebugLogTest.cpp
+  EventSystemTest.cpp
   HierarchyTest.cpp
+  InputScriptTest.cpp
+  InputTest.cpp
+  Physics2DTest.cpp
+  PhysicsTest.cpp
   PlayerTest.cpp
   RoutineTest.cpp
   SceneTest.cpp
+  TcpSocketTest.cpp
+  WebRequestTest.cpp
+)
+vesk_tests(
+  ApplicationTest.cpp
+  JavaTest.cpp
+  PlayerPrefsTest.cpp
+  SendMessageTest.cpp
+  ServicePluginsTest.cpp
+)
+vesk_tests(
+  AssetBundleTest.cpp
+  AudioMixerTest.cpp
+  InstantiateTest.cpp
+  PlayerPrefsTest.cpp
+  CameraRenderTest.cpp
+  RenderTargetTest.cpp
+  RenderingTest.cpp
+  TextRenderTest.cpp
 )

@@ -33,7 +33,7 @@ public:
 
     // The routine contract: polls the actions; resumed every frame.
     bool MoveNext() override;
-    Engine::Wait Current() const override { return {}; }
+    Engine::Wait current() const override { return {}; }
     void Reset() override {}
 
 private:

@@ -5,7 +5,7 @@ namespace Tech::Vesk::Client {
 AsyncOperationAwaiter::AsyncOperationAwaiter(std::shared_ptr<Engine::AsyncOperation> operation)
     : asyncOp(std::move(operation)) {
     if (!asyncOp) return;
-    asyncOp->addCompleted([state = state_](Engine::AsyncOperation& op) { onRequestCompleted(*state, op); });
+    asyncOp->AddCompleted([state = state_](Engine::AsyncOperation& op) { onRequestCompleted(*state, op); });
 }
 
 void AsyncOperationAwaiter::onRequestCompleted(State& state, Engine::AsyncOperation&) {

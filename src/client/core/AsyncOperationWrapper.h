@@ -37,7 +37,7 @@ public:
         return true;
     }
     /// The operation itself: the engine resumes the routine once it is done.
-    Engine::Wait Current() const override { return Engine::Wait(ao); }
+    Engine::Wait current() const override { return Engine::Wait(ao); }
     void Reset() override {}
 
     std::shared_ptr<T> ao;

@@ -5,14 +5,17 @@
 // interval that its last call returned. Registrations and removals requested
 // at any time are buffered and applied at the start of the next pass, so the
 // table never changes while it is walked; a pass without changes allocates
-// nothing.
+// nothing. The engine driver runs the pass every frame, before the command
+// bus and the frame beat.
+//
+// A registration belongs to its object: a weak one whose target is gone
+// answers for nobody, not even for a new object that now lives at the dead
+// one's address. Main thread only (checked in debug builds and in develop
+// mode).
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "client/core/IOnFrame.h"
 #include "client/core/OnFrameItem.h"
@@ -35,32 +38,16 @@ public:
     /// Waits `time` seconds before the next call of a registered object.
     static void Reset(const IOnFrame* obj, float time);
     static void Reset(const std::shared_ptr<IOnFrame>& obj, float time) { Reset(obj.get(), time); }
-    /// The live registration of `obj` (timing and execution time), or null.
+    /// The live registration of `obj`, or null; its timing and execution time
+    /// are those of this moment, until the next pass.
     static const OnFrameItem* Item(const IOnFrame* obj);
     /// Live items per type name; dead weak targets are not counted.
     static std::map<std::string, int> CountByType();
-    /// The scheduler pass; subscribed to VeskEngine::BEAT_BY_FRAME at first use.
+    /// The scheduler pass, which the engine driver runs every frame.
     static void OnFrame();
 
-private:
-    using Key = const IOnFrame*;
-    struct Request {
-        Key key;
-        std::unique_ptr<OnFrameItem> item;  // null: removal
-    };
-
-    static void init();
-    static void applyRequests();
-    static void runItem(size_t index, float deltaTime, bool develop);
-
-    static inline bool inited_ = false;
-    // The live table: dense items plus an index by key, so the walk is a plain
-    // loop over a vector.
-    static inline std::vector<Key> keys_;
-    static inline std::vector<std::unique_ptr<OnFrameItem>> items_;
-    static inline std::unordered_map<Key, size_t> indexOf_;
-    // Pending requests in order; the last one for a key wins.
-    static inline std::vector<Request> AddOrRemoveQueue;
+    // The table (`OnFrameObjs`) and the pending requests (`AddOrRemoveQueue`)
+    // live in the facade's context.
 };
 
 } // namespace Tech::Vesk::Client

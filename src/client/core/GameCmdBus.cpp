@@ -1,15 +1,31 @@
 #include "client/core/GameCmdBus.h"
 
 #include <exception>
+#include <unordered_map>
+#include <vector>
 
 #include "lite/core/Exception.h"
+#include "lite/core/FacadeContext.h"
+#include "lite/core/ScalableList.h"
 #include "lite/core/Text.h"
-#include "client/core/VeskEngine.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Client {
 
 using Tech::Vesk::Logger::Log;
+
+namespace {
+
+struct GameCmdBusState {
+    static constexpr FacadeInfo Facade{"GameCmdBus", FacadeLayer::Client, FacadeThreads::Main};
+    std::unordered_map<const void*, std::shared_ptr<GameCmdChannel>> channels;
+    Sys::ScalableList<std::shared_ptr<GameCmdChannel>> channelsList;
+    std::vector<std::shared_ptr<GameCmdChannel>> removeChannels;
+};
+
+GameCmdBusState& state() { return FacadeContext<GameCmdBusState>::Get(); }
+
+} // namespace
 
 void GameCmdChannel::Execute(std::shared_ptr<IGameCmd> cmd) {
     Queue.push_back(std::move(cmd));
@@ -51,20 +67,15 @@ void GameCmdChannel::execute() {
     }
 }
 
-void GameCmdBus::init() {
-    if (inited_) return;
-    inited_ = true;
-    VeskEngine::BEAT_BY_FRAME.Add(Delegate<void()>::Bind<&GameCmdBus::OnFrame>());
-}
-
 GameCmdChannel* GameCmdBus::find(const void* target) {
+    auto& channels = state().channels;
     if (!target) return nullptr;
     auto found = channels.find(target);
     return found == channels.end() ? nullptr : found->second.get();
 }
 
 void GameCmdBus::Execute(const std::shared_ptr<IGameCmd>& cmd) {
-    init();
+    GameCmdBusState& s = state();
     if (!cmd) return;
     auto target = cmd->Target();
     if (!target) {
@@ -75,48 +86,44 @@ void GameCmdBus::Execute(const std::shared_ptr<IGameCmd>& cmd) {
     if (!channel) {
         auto created = std::make_shared<GameCmdChannel>(target.get());
         channel = created.get();
-        channels.emplace(target.get(), created);
-        channelsList.Add(std::move(created));
+        s.channels.emplace(target.get(), created);
+        s.channelsList.Add(std::move(created));
     }
     channel->Execute(cmd);
 }
 
 int GameCmdBus::CmdCount(const void* target) {
-    init();
     GameCmdChannel* channel = find(target);
     if (!channel) return 0;
     return (channel->CurrentCmd ? 1 : 0) + static_cast<int>(channel->Queue.size());
 }
 
 std::shared_ptr<IGameCmd> GameCmdBus::GetCurrentCmd(const void* target) {
-    init();
     GameCmdChannel* channel = find(target);
     return channel ? channel->CurrentCmd : nullptr;
 }
 
 void GameCmdBus::Clear(const void* target) {
-    init();
     if (GameCmdChannel* channel = find(target)) channel->Clear();
 }
 
 void GameCmdBus::ClearAll() {
-    init();
-    for (auto& [key, channel] : channels) channel->Clear();
+    for (auto& [key, channel] : state().channels) channel->Clear();
 }
 
 void GameCmdBus::OnFrame() {
-    init();
-    if (channelsList.Count() == 0) return;
-    for (const auto& channel : channelsList)
-        if (!channel->OnFrame()) removeChannels.push_back(channel);
-    for (auto& channel : removeChannels) {
+    GameCmdBusState& s = state();
+    if (s.channelsList.Count() == 0) return;
+    for (const auto& channel : s.channelsList)
+        if (!channel->OnFrame()) s.removeChannels.push_back(channel);
+    for (auto& channel : s.removeChannels) {
         // A command queued for this target later in the same pass made the
         // channel busy again; dropping it now would lose that command.
         if (channel->CurrentCmd || !channel->Queue.empty()) continue;
-        channelsList.Remove(channel);
-        channels.erase(channel->TargetHash);
+        s.channelsList.Remove(channel);
+        s.channels.erase(channel->TargetHash);
     }
-    removeChannels.clear();
+    s.removeChannels.clear();
 }
 
 } // namespace Tech::Vesk::Client

@@ -1,16 +1,14 @@
 #pragma once
 // GameCmdBus: serialises commands per target object. Commands for one target
 // run one after another, each possibly spanning frames; different targets
-// progress independently. Every channel is polled once per frame on the frame
-// beat (after the frame scheduler), and idle channels are dropped.
+// progress independently. The engine driver polls every channel once per
+// frame (after the frame scheduler), and idle channels are dropped. Main
+// thread only (checked in debug builds and in develop mode).
 
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "client/core/GameCmd.h"
 #include "client/core/GameCmdChannel.h"
-#include "lite/core/ScalableList.h"
 
 namespace Tech::Vesk::Client {
 
@@ -35,17 +33,13 @@ public:
     static void Clear(const std::shared_ptr<void>& target) { Clear(target.get()); }
     /// Drops the waiting commands of every target.
     static void ClearAll();
-    /// The per-frame pass; subscribed to VeskEngine::BEAT_BY_FRAME at first use.
+    /// The per-frame pass, which the engine driver runs every frame.
     static void OnFrame();
 
 private:
-    static void init();
     static GameCmdChannel* find(const void* target);
 
-    static inline bool inited_ = false;
-    static inline std::unordered_map<const void*, std::shared_ptr<GameCmdChannel>> channels;
-    static inline Sys::ScalableList<std::shared_ptr<GameCmdChannel>> channelsList;
-    static inline std::vector<std::shared_ptr<GameCmdChannel>> removeChannels;
+    // `channels`, `channelsList` and `removeChannels` live in the facade's context.
 };
 
 } // namespace Tech::Vesk::Client

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "lite/core/FacadeContext.h"
 #include "lite/core/Text.h"
 #include "lite/core/TimeUtils.h"
 #include "engine/Time.h"
@@ -11,26 +12,43 @@ namespace Tech::Vesk::Client {
 
 using Utils::TimeUtils;
 
+namespace {
+
+struct GameTimeState {
+    static constexpr FacadeInfo Facade{"GameTime", FacadeLayer::Client, FacadeThreads::Main};
+    std::int64_t baseTime = 0;        // ms, valid once baseTimeSet
+    bool baseTimeSet = false;
+    std::int64_t lastMSTimeStamp = 0; // ms
+};
+
+GameTimeState& state() { return FacadeContext<GameTimeState>::Get(); }
+
+} // namespace
+
+std::int64_t GameTime::LastMSTimeStamp() { return state().lastMSTimeStamp; }
+
 std::int64_t GameTime::realtimeMS() {
     return static_cast<std::int64_t>(Engine::Time::realtimeSinceStartup() * 1000.0);
 }
 
 std::int64_t GameTime::BaseTime() {
-    if (!baseTimeSet_) {
-        baseTime_ = TimeUtils::GetMSTimeStamp() - realtimeMS();
-        baseTimeSet_ = true;
+    GameTimeState& s = state();
+    if (!s.baseTimeSet) {
+        s.baseTime = TimeUtils::GetMSTimeStamp() - realtimeMS();
+        s.baseTimeSet = true;
     }
-    return baseTime_;
+    return s.baseTime;
 }
 
 std::int64_t GameTime::GetMSTimeStamp() { return BaseTime() + realtimeMS(); }
 
 std::int64_t GameTime::GetUniqueMSTimeStamp() {
     std::int64_t t = GetMSTimeStamp();
+    GameTimeState& s = state();
     // Not just "equal to the last one": a third call in the same ms, or a
     // re-base backwards, must not hand out a stamp already used.
-    if (t <= lastMSTimeStamp_) t = lastMSTimeStamp_ + 1;
-    lastMSTimeStamp_ = t;
+    if (t <= s.lastMSTimeStamp) t = s.lastMSTimeStamp + 1;
+    s.lastMSTimeStamp = t;
     return t;
 }
 
@@ -57,7 +75,7 @@ void GameTime::Adjust(std::int64_t time, std::int64_t triggerTime, bool force) {
     if (!force && (change < 5000 && change > -5000)) return;
     Logger::Log::Debug(fmt::format("Adjust localtime : {} -> {} ({}), Time : {}, TriggerTime : {}", oldBase, newBase,
                                    ToText(static_cast<float>(change) / 1000.0f), time, triggerTime));
-    baseTime_ = newBase;
+    state().baseTime = newBase;
 }
 
 } // namespace Tech::Vesk::Client

@@ -4,7 +4,7 @@
 // the user changes the device clock; Adjust re-bases it on server time, with
 // a latency estimate, only once it has drifted by 5 seconds or more.
 //
-// Main thread only.
+// Main thread only (checked in debug builds and in develop mode).
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ public:
     /// counts); changed only by Adjust.
     static std::int64_t BaseTime();
     /// The last value GetUniqueMSTimeStamp returned, ms (0 before the first).
-    static std::int64_t LastMSTimeStamp() noexcept { return lastMSTimeStamp_; }
+    static std::int64_t LastMSTimeStamp();
 
     /// BaseTime() + the engine's real time since start-up in whole ms.
     static std::int64_t GetMSTimeStamp();
@@ -45,9 +45,7 @@ public:
 private:
     static std::int64_t realtimeMS();
 
-    static inline std::int64_t baseTime_ = 0;        // ms, valid once baseTimeSet_
-    static inline bool baseTimeSet_ = false;
-    static inline std::int64_t lastMSTimeStamp_ = 0; // ms
+    // The base time and the last unique stamp live in the facade's context.
 };
 
 } // namespace Tech::Vesk::Client

@@ -3,12 +3,7 @@
 // callbacks; the main thread runs them, oldest first, every frame through a
 // scheduler item.
 
-#include <deque>
-#include <memory>
-#include <mutex>
-
 #include "lite/core/Delegate.h"
-#include "client/core/OnFrameProxy.h"
 
 namespace Tech::Vesk::Client {
 
@@ -25,10 +20,8 @@ public:
     /// each is guarded. Always returns 0 (call again next frame).
     static float OnBeat();
 
-private:
-    static inline std::deque<Delegate<void()>> _tasks;
-    static inline std::mutex _tasksLock;
-    static inline std::shared_ptr<OnFrameProxy> _onFrameProxy;
+    // The queue (`_tasks`), its lock and the pump (`_onFrameProxy`) live in
+    // the facade's context.
 };
 
 } // namespace Tech::Vesk::Client

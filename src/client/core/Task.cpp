@@ -8,8 +8,10 @@
 namespace Tech::Vesk::Client::detail {
 
 void RunOnMainThread(Delegate<void()> work) {
-    int32_t main = VeskEngine::MainThreadID();
-    if (main == 0 || main == VeskEngine::CurrentThreadID()) {
+    // The engine names the main thread when its player starts, before the
+    // driver does: a task completed on a worker before VeskEngine::Start
+    // waits in the queue, which the pump drains from the driver's first frame.
+    if (VeskEngine::IsMainThread()) {
         work();
     } else {
         MainThreadCallback::Add(std::move(work));

@@ -39,8 +39,8 @@ template <class T> class TaskCompletionSource;
 
 namespace detail {
 
-/// Runs `work` now when on the main thread (or before the engine has started),
-/// otherwise posts it to the main thread.
+/// Runs `work` now when on the main thread (or before the engine's player has
+/// started), otherwise posts it to the main thread.
 void RunOnMainThread(Delegate<void()> work);
 /// Calls a completion callback, logging its failure.
 void GuardedCompletion(const Delegate<void()>& callback);

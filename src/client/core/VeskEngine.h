@@ -5,18 +5,20 @@
 // scene object "[VeskEngine]") every frame, every fixed step and on pause,
 // focus, quit and destruction; the component forwards each call here. Each
 // frame then runs, in this order: the callbacks queued with NextFrameInvoke,
-// BEAT_BY_PRE_FRAME, BEAT_BY_FRAME (first the frame scheduler, then the
-// command bus, then game subscribers) and BEAT_BY_POST_FRAME.
+// BEAT_BY_PRE_FRAME, the frame scheduler's pass, the command bus's pass,
+// BEAT_BY_FRAME and BEAT_BY_POST_FRAME.
 //
-// Main thread only; other threads come back through MainThreadCallback.
+// Game code subscribes to the beats through their sinks; only the driver
+// fires them. Main thread only (checked in debug builds and in develop mode);
+// other threads come back through MainThreadCallback.
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "client/core/AsyncOperationWrapper.h"
 #include "lite/core/CallbackList.h"
+#include "lite/core/CallbackSink.h"
 #include "lite/core/Delegate.h"
 
 namespace Engine {
@@ -35,14 +37,15 @@ public:
 
     static constexpr std::string_view ENGINE_OBJ_NAME = "[VeskEngine]";
 
-    // The beats. The driver does not guard their subscribers: the framework's
-    // own subscribers guard their items themselves.
-    static inline CallbackList<void()> BEAT_BY_FIXED_FRAME;  ///< every fixed physics step
-    static inline CallbackList<void()> BEAT_BY_PRE_FRAME;    ///< every frame, first beat
-    static inline CallbackList<void()> BEAT_BY_FRAME;        ///< every frame, second beat
-    static inline CallbackList<void()> BEAT_BY_POST_FRAME;   ///< every frame, third beat
-    static inline CallbackList<void(bool)> ON_ACTIVE;        ///< active (true) or inactive (false)
-    static inline CallbackList<void()> ON_EXITGAME;          ///< once, when the game exits
+    // The beats, for game code to add and remove callbacks. The driver fires
+    // them and does not guard their subscribers: a failure ends that frame's
+    // pass. Subscriptions last until they are removed.
+    static const CallbackSink<void()> BEAT_BY_FIXED_FRAME;  ///< every fixed physics step
+    static const CallbackSink<void()> BEAT_BY_PRE_FRAME;    ///< every frame, first beat
+    static const CallbackSink<void()> BEAT_BY_FRAME;        ///< every frame, after the scheduler and the command bus
+    static const CallbackSink<void()> BEAT_BY_POST_FRAME;   ///< every frame, last beat
+    static const CallbackSink<void(bool)> ON_ACTIVE;        ///< active (true) or inactive (false)
+    static const CallbackSink<void()> ON_EXITGAME;          ///< once, when the game exits
 
     /// Creates "[VeskEngine]" with its driver and starts the framework; refused
     /// with an error while a driver component exists.
@@ -70,18 +73,24 @@ public:
     }
 
     /// Frames begun so far; the first frame's work sees 1.
-    static uint32_t FrameCount() { return frameCount_; }
-    static bool IsExitGame() { return isExitGame_; }
-    static bool IsActive() { return isActive_; }
+    static uint32_t FrameCount();
+    static bool IsExitGame();
+    static bool IsActive();
     /// The engine object created by Start, or null.
-    static const std::shared_ptr<Engine::GameObject>& VeskObj() { return veskObj_; }
+    static std::shared_ptr<Engine::GameObject> VeskObj();
 
-    static bool Develop() { return develop_; }
-    static void SetDevelop(bool develop) { develop_ = develop; }
-    static int32_t MainThreadID() { return mainThreadId_; }
-    static void SetMainThreadID(int32_t id) { mainThreadId_ = id; }
+    /// Development mode: given to Start; also turns on the main-thread
+    /// checks of the facades in release builds.
+    static bool Develop();
+    static void SetDevelop(bool develop);
+    /// Id of the main thread as the driver recorded it at start-up (0 before);
+    /// any thread may read it.
+    static int32_t MainThreadID();
     /// Id of the calling thread, in the form MainThreadID holds.
     static int32_t CurrentThreadID();
+    /// True on the engine's main thread (the thread that started its player),
+    /// and on every thread while no player has started. Any thread may ask.
+    static bool IsMainThread();
 
     // The platform the build targets: exactly one is true.
     static bool IsAndroid();
@@ -94,19 +103,20 @@ public:
 private:
     friend class VeskEngineCom;
 
+    // The driver's side: the component's hooks land here.
     static void onFrame();
     static void onFixedFrame();
     static void onActiveChange(bool active);
     static void onExitGame();
+    static void onDriverStarted(const std::shared_ptr<VeskEngineCom>& driver);
+    static std::shared_ptr<VeskEngineCom> driver();
     static bool requireInstance();
 
-    static inline std::vector<Delegate<void()>> NextFrameEvent;
-    static inline std::shared_ptr<Engine::GameObject> veskObj_;
-    static inline uint32_t frameCount_ = 0;
-    static inline bool isExitGame_ = false;
-    static inline bool isActive_ = true;
-    static inline bool develop_ = false;
-    static inline int32_t mainThreadId_ = 0;
+    template <auto List>
+    static auto& beat();
+
+    // Everything the facade remembers (the beats, NextFrameEvent, the engine
+    // object, the counters and flags, the driver) lives in its context.
 };
 
 } // namespace Tech::Vesk::Client

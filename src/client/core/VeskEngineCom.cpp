@@ -35,7 +35,7 @@ public:
         }
         return false;
     }
-    Engine::Wait Current() const override {
+    Engine::Wait current() const override {
         return step_ == 1 ? Engine::Wait(Engine::WaitSeconds{time_}) : Engine::Wait();
     }
     void Reset() override { throw std::logic_error("Specified method is not supported."); }
@@ -52,10 +52,14 @@ void VeskEngineCom::DelayInvoke(float time, Delegate<void()> callback) {
     StartRoutine(std::make_shared<DelayRoutine>(time, std::move(callback)));
 }
 
+std::shared_ptr<VeskEngineCom> VeskEngineCom::Instance() { return VeskEngine::driver(); }
+
+bool VeskEngineCom::isDriver() const { return VeskEngine::driver().get() == this; }
+
 void VeskEngineCom::startupEngine() {
     auto current = Instance();
     if (!current) {
-        instance_ = std::static_pointer_cast<VeskEngineCom>(shared_from_this());
+        VeskEngine::onDriverStarted(std::static_pointer_cast<VeskEngineCom>(shared_from_this()));
         initEngine();
     } else if (current.get() != this) {
         Log::Error("Found that there are multiple VeskEngineCom components");
@@ -81,16 +85,30 @@ void VeskEngineCom::initEngine() {
     // Culture-independent number and date formats on every thread.
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
-    VeskEngine::SetMainThreadID(VeskEngine::CurrentThreadID());
     Log::Debug(fmt::format("Main thread id: {0}", VeskEngine::MainThreadID()));
     VeskPlugins::Init();
 }
 
-void VeskEngineCom::Update() { VeskEngine::onFrame(); }
-void VeskEngineCom::FixedUpdate() { VeskEngine::onFixedFrame(); }
-void VeskEngineCom::OnApplicationPause(bool pause) { VeskEngine::onActiveChange(!pause); }
-void VeskEngineCom::OnApplicationFocus(bool focus) { VeskEngine::onActiveChange(focus); }
-void VeskEngineCom::OnApplicationQuit() { VeskEngine::onExitGame(); }
-void VeskEngineCom::OnDestroy() { VeskEngine::onExitGame(); }
+// A refused second driver is disabled, so it gets no frames; the engine still
+// tells it of pause, focus, quit and its destruction, which it must not pass
+// on: destroying it would otherwise end the game while the game runs on.
+void VeskEngineCom::Update() {
+    if (isDriver()) VeskEngine::onFrame();
+}
+void VeskEngineCom::FixedUpdate() {
+    if (isDriver()) VeskEngine::onFixedFrame();
+}
+void VeskEngineCom::OnApplicationPause(bool pause) {
+    if (isDriver()) VeskEngine::onActiveChange(!pause);
+}
+void VeskEngineCom::OnApplicationFocus(bool focus) {
+    if (isDriver()) VeskEngine::onActiveChange(focus);
+}
+void VeskEngineCom::OnApplicationQuit() {
+    if (isDriver()) VeskEngine::onExitGame();
+}
+void VeskEngineCom::OnDestroy() {
+    if (isDriver()) VeskEngine::onExitGame();
+}
 
 } // namespace Tech::Vesk::Client

@@ -8,11 +8,14 @@
 namespace Tech::Vesk::Client {
 
 /// The engine driver component on "[VeskEngine]": forwards the engine's hooks
-/// to VeskEngine and hosts the framework's engine-driven routines.
+/// to VeskEngine and hosts the framework's engine-driven routines. A second
+/// driver component is refused (disabled) and forwards nothing: only the live
+/// driver's destruction ends the game.
 class VeskEngineCom : public Engine::Component {
 public:
-    /// The first driver component that started, or null.
-    static std::shared_ptr<VeskEngineCom> Instance() { return instance_.lock(); }
+    /// The first driver component that started, or null (kept in
+    /// VeskEngine's context).
+    static std::shared_ptr<VeskEngineCom> Instance();
     /// Runs `callback` once after `time` seconds of scaled game time, hosted on
     /// this component (no start-up check).
     void DelayInvoke(float time, Delegate<void()> callback);
@@ -32,8 +35,7 @@ private:
     void startupEngine();
     void initEngine();
     static void InitLog();
-
-    static inline std::weak_ptr<VeskEngineCom> instance_;
+    bool isDriver() const;
 };
 
 } // namespace Tech::Vesk::Client

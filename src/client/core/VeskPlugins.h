@@ -1,12 +1,16 @@
 #pragma once
 // Game plugins: objects that a game module declares and that the engine
-// driver creates and initialises once, in registration order, at start-up.
+// driver creates and initialises once per process, in registration order, at
+// its first start (a driver started again after its object was destroyed
+// sets up no plugin twice).
 //
 //   VeskPlugins::Register<MyPlugin>();          // before VeskEngine::Start
 //   VESK_GAME_PLUGIN(MyGame::MyPlugin);         // or at namespace scope in one .cpp
 //
 // Registrations from several translation units have no defined order between
-// them; a game that cares registers explicitly.
+// them; a game that cares registers explicitly. The registrations are the
+// program's own and are never reset; the plugins made from them are run state
+// (the facade's context).
 
 #include <memory>
 #include <type_traits>
@@ -35,22 +39,20 @@ public:
     }
     /// Registers a type known only at run time, e.g. found by name in a game
     /// module; a type that is not an IGamePlugin is refused when plugins are made.
-    static void RegisterType(const Reflection::TypeDescriptor& type) { factories_.push_back(&type); }
+    static void RegisterType(const Reflection::TypeDescriptor& type);
     /// The registered plugin types, in registration order.
-    static const std::vector<const Reflection::TypeDescriptor*>& Factories() { return factories_; }
+    static const std::vector<const Reflection::TypeDescriptor*>& Factories();
 
     /// The created plugins, in creation order.
-    static const std::vector<std::shared_ptr<IGamePlugin>>& Plugins() { return plugins_; }
+    static const std::vector<std::shared_ptr<IGamePlugin>>& Plugins();
 
-    /// Creates every registered plugin, then initialises each; both guarded.
+    /// Once per process: creates every registered plugin, then initialises
+    /// each; both guarded. Later calls do nothing.
     static void Init();
 
 private:
     static void initSystemPlugin();
     static void callPluginsInitMethod();
-
-    static inline std::vector<const Reflection::TypeDescriptor*> factories_;
-    static inline std::vector<std::shared_ptr<IGamePlugin>> plugins_;
 };
 
 } // namespace Tech::Vesk::Client

@@ -5,20 +5,20 @@
 // the registry owns it. A second entity with an id in use displaces the first,
 // which is destroyed.
 
-#include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "client/entity/GameEntity.h"
+#include "lite/core/TextHash.h"
 
 namespace Tech::Vesk::Client::Entity {
 
-/// Static registry of entities; main thread only.
+/// Static registry of entities; main thread only (checked in debug builds
+/// and in develop mode).
 class GameEntities {
 public:
     GameEntities() = delete;
@@ -52,7 +52,7 @@ public:
     template <class T>
     static std::vector<std::shared_ptr<GameEntity>> FindWithMainCom() {
         std::vector<std::shared_ptr<GameEntity>> found;
-        for (const auto& entity : order_)
+        for (const auto& entity : registryOrder())
             if (entity && std::dynamic_pointer_cast<T>(entity->MainCom())) found.push_back(entity);
         return found;
     }
@@ -62,29 +62,14 @@ public:
     static std::vector<std::shared_ptr<GameEntity>> GetEntitiesEnumerator();
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    template <class V>
-    using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
-    // Keys view the registered entity's own id, which never changes and
-    // outlives the entry.
-    using SlotMap = std::unordered_map<std::string_view, size_t, TextHash>;
-    using TagMembers = std::unordered_map<const GameEntity*, std::shared_ptr<GameEntity>>;
+    friend class GameEntity;
 
-    static void removeAt(SlotMap::iterator entry);
-    static void compact();
+    /// The registry in order, with holes (null) where an entity left.
+    static const std::vector<std::shared_ptr<GameEntity>>& registryOrder();
+    /// The next generated entity number (`GameEntity::IDIndex`), then counts on.
+    static uint32_t nextIDIndex();
 
-    // Registry order: entities by slot, with holes (null) where one left;
-    // compacted once holes are the majority.
-    static inline std::vector<std::shared_ptr<GameEntity>> order_;
-    static inline size_t holes_ = 0;
-    // id -> slot in order_
-    static inline SlotMap entities_;
-    // tag -> entities carrying it, keyed by identity; a tag has an entry only
-    // while at least one entity carries it.
-    static inline TextMap<TagMembers> tags_;
+    // The registry, the tag index and the id counter live in the facade's context.
 };
 
 } // namespace Tech::Vesk::Client::Entity

@@ -8,6 +8,7 @@
 #include "lite/core/Exception.h"
 #include "lite/core/TypeName.h"
 #include "lite/core/TypeRegistry.h"
+#include "client/entity/AEntityCom.h"
 #include "client/entity/GameEntities.h"
 #include "lite/log/Log.h"
 
@@ -50,7 +51,7 @@ std::shared_ptr<GameEntity> GameEntity::Create(std::string id, const std::vector
     return entity;
 }
 
-GameEntity::GameEntity() : id_("GameEntity_" + std::to_string(IDIndex)) { ++IDIndex; }
+GameEntity::GameEntity() : id_("GameEntity_" + std::to_string(GameEntities::nextIDIndex())) {}
 
 GameEntity::GameEntity(std::string id) : id_(std::move(id)) {}
 
@@ -86,6 +87,11 @@ void GameEntity::Destroy() {
         std::shared_ptr<IGameCom> com = coms_[i];
         destroyCom(com);
     }
+    // The entity lets go of its components, so those that remember it may
+    // now hold it: a component that lives on (an active frame component, say)
+    // still reaches its destroyed entity, and no cycle can form.
+    for (const auto& com : coms_)
+        if (auto* entityCom = dynamic_cast<AEntityCom*>(com.get())) entityCom->keepEntity(keepAlive);
     coms_.clear();
 }
 

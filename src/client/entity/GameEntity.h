@@ -44,7 +44,7 @@ class GameEntity : public Msg::MsgDispatcher, public Sys::IDestroyable {
 
 public:
     /// A new entity with the generated id "GameEntity_<n>" (n counts from 0
-    /// per process), registered.
+    /// per process, and again after Testing::ResetFacades), registered.
     static std::shared_ptr<GameEntity> Create();
     /// A new entity with `id`, registered; an entity already registered under
     /// `id` is destroyed.
@@ -75,7 +75,9 @@ public:
     /// Destroys the entity once: stops a dispatch running on it, drops its
     /// listeners, leaves the tag index and the registry, then calls OnDestroy
     /// on each component, oldest first, and empties the list. A failing
-    /// OnDestroy is logged and the next component still follows.
+    /// OnDestroy is logged and the next component still follows. Components
+    /// that remember their entity (AEntityCom) keep reaching it afterwards,
+    /// for as long as they live.
     void Destroy() final;
     /// True from the start of the first Destroy on.
     bool IsDestroyed() const final { return isDestroyed_; }
@@ -172,8 +174,8 @@ private:
     void logCreateError(const std::type_info& type, const std::exception_ptr& ex) const;
     void logCreateError(const std::string& typeName, const std::exception_ptr& ex) const;
 
-    // Next generated id; counts for the whole process and is never reset.
-    static inline uint32_t IDIndex = 0;
+    // The next generated id (`IDIndex`) counts for the whole run, in the
+    // GameEntities context.
 
     std::string id_;
     bool isDestroyed_ = false;

@@ -6,3 +6,9 @@ vesk_sources(
   GameEntities.cpp
   GameEntity.cpp
 )
+# Components bound to scene objects.
+vesk_sources(
+  HeightCom.cpp
+  SceneObjectCom.cpp
+  SceneObjectProxy.cpp
+)

@@ -19,6 +19,7 @@ struct AppState {
     int screenHeight = 1920;
     float dpi = 440.0f;
     int refreshRate = 60;
+    UrlOpening urlOpening = UrlOpening::System;
 };
 
 AppState& appState();

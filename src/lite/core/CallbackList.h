@@ -1,21 +1,23 @@
 #pragma once
 // CallbackList: an ordered list of delegates with identity.
 //
-// - Add appends; Remove deletes the most recently added equal entry.
-// - Fire calls the entries in subscription order over the list as it stood
-//   when the firing began: an entry added or removed during a firing takes
-//   effect from the next firing. The list is copy-on-write, so a firing costs
-//   no allocation; only a change made while a firing holds the old list copies.
-// - Weak entries whose target is gone are skipped, and dropped at the next change.
+// - Add appends; Remove deletes the most recently added equal entry. Both
+//   cost O(1) whatever the length.
+// - Fire calls the entries in subscription order. An entry added during a
+//   firing is first called by the next firing. An entry removed during a
+//   firing is not called again by any running firing: its target may
+//   already be gone.
+// - A weak entry whose target is gone is skipped and removed by the firing
+//   that meets it; Count includes it until then.
 // - Fire does not guard the callees: a failure propagates to the caller.
+//
+// The list is a ListenerCore of delegates (see there for the rules of walks).
 
-#include <algorithm>
-#include <iterator>
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include "lite/core/Delegate.h"
+#include "lite/core/ListenerCore.h"
 
 namespace Tech::Vesk {
 
@@ -28,58 +30,44 @@ public:
 
     /// Appends `callback`; an empty delegate is ignored.
     void Add(Callback callback) {
-        if (!callback) return;
-        auto& list = writable();
-        list.push_back(std::move(callback));
+        if (callback) core_.Append(std::move(callback));
     }
 
     /// Removes the most recently added entry equal to `callback`; returns
     /// whether one was found.
-    bool Remove(const Callback& callback) {
-        if (!Contains(callback)) return false;
-        auto& list = writable();
-        auto it = std::find(list.rbegin(), list.rend(), callback);
-        if (it != list.rend()) list.erase(std::next(it).base());
-        return true;
-    }
+    bool Remove(const Callback& callback) { return callback && core_.RemoveLast(callback.Key()); }
 
-    bool Contains(const Callback& callback) const {
-        return list_ && std::find(list_->begin(), list_->end(), callback) != list_->end();
-    }
+    bool Contains(const Callback& callback) const { return callback && core_.Contains(callback.Key()); }
 
-    void Clear() { list_.reset(); }
+    void Clear() { core_.Clear(); }
 
     /// Number of entries, weak entries whose target is gone included.
-    size_t Count() const { return list_ ? list_->size() : 0; }
-    bool Empty() const { return Count() == 0; }
+    std::size_t Count() const { return core_.Count(); }
+    bool Empty() const { return core_.Empty(); }
 
-    /// Calls every entry of the list as it stands now.
-    void Fire(A... args) const {
-        if (!list_) return;
-        std::shared_ptr<const std::vector<Callback>> snapshot = list_;
-        for (const Callback& callback : *snapshot) {
-            if (callback.IsWeak() && !callback.IsAlive()) continue;
-            callback(args...);
+    /// Calls every entry, as described above.
+    void Fire(A... args) {
+        for (typename Core::Walk walk(core_); Callback* callback = walk.Next();) {
+            if (!callback->IsAlive()) {
+                walk.RemoveCurrent();
+                continue;
+            }
+            (*callback)(args...);
         }
     }
 
-    CallbackList& operator+=(Callback callback) { Add(std::move(callback)); return *this; }
-    CallbackList& operator-=(const Callback& callback) { Remove(callback); return *this; }
+    CallbackList& operator+=(Callback callback) {
+        Add(std::move(callback));
+        return *this;
+    }
+    CallbackList& operator-=(const Callback& callback) {
+        Remove(callback);
+        return *this;
+    }
 
 private:
-    // Copies the list when a firing (or a copy of this list) still shares it,
-    // and drops weak entries whose target is gone.
-    std::vector<Callback>& writable() {
-        if (!list_) {
-            list_ = std::make_shared<std::vector<Callback>>();
-        } else if (list_.use_count() > 1) {
-            list_ = std::make_shared<std::vector<Callback>>(*list_);
-        }
-        std::erase_if(*list_, [](const Callback& c) { return c.IsWeak() && !c.IsAlive(); });
-        return *list_;
-    }
-
-    std::shared_ptr<std::vector<Callback>> list_;
+    using Core = ListenerCore<Callback, DelegateKeyOf, DelegateKeyHash>;
+    Core core_;
 };
 
 } // namespace Tech::Vesk

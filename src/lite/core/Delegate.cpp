@@ -37,4 +37,17 @@ std::string operationText(const OperationInfo* info, const std::type_info& resul
     return text;
 }
 
+std::string weakWithoutTargetText(const std::string& operationText, bool hasTarget) {
+    std::string text = "Cannot register '" + operationText + "' weakly: ";
+    if (hasTarget) {
+        text += "its target is a plain pointer that cannot be watched. Bind a target owned by a std::shared_ptr "
+                "(Bind<&T::M>(shared) or BindWeak<&T::M>(shared)), derive the target's class from "
+                "std::enable_shared_from_this, or register it strongly and remove it before the target dies";
+    } else {
+        text += "a free function or callable has no target to watch. Register it strongly, or bind a member "
+                "function of an object owned by a std::shared_ptr with BindWeak<&T::M>(shared)";
+    }
+    return text;
+}
+
 } // namespace Tech::Vesk::detail

@@ -4,23 +4,22 @@
 #include <unordered_map>
 
 #include "lite/core/ADestroyableObject.h"
+#include "lite/core/FacadeContext.h"
 
 namespace Tech::Vesk::Sys {
 
 namespace {
 
 struct BusState {
+    static constexpr FacadeInfo Facade{"DestroyableObjectBus", FacadeLayer::Lite, FacadeThreads::Any};
     std::unordered_map<const ADestroyableObject*, std::uint64_t> objs; // identity -> registration number
     std::map<std::uint64_t, ADestroyableObject*> order;               // registration number -> object
     std::uint64_t nextNumber = 0;
 };
 
-// Never destroyed: objects with static storage may leave the bus after every
-// other static of this library is gone.
-BusState& state() {
-    static BusState* s = new BusState();
-    return *s;
-}
+// Never destroyed at exit: objects with static storage may leave the bus
+// after every other static of this library is gone.
+BusState& state() { return FacadeContext<BusState>::Get(); }
 
 } // namespace
 

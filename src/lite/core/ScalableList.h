@@ -1,29 +1,36 @@
 #pragma once
 // ScalableList: a duplicate-free list of handles that may change while it is
-// walked. A removal leaves a hole (an empty handle) in place, so a walk never
-// sees entries shift; the storage is compacted into a NEW array once it holds
-// at least 32 slots of which at most half are live, and walks that began on
-// the old array go on over it untouched.
+// walked.
 //
-//   ScalableList<std::shared_ptr<IMsgHandler>> handlers;
-//   for (const auto& h : handlers) h->Execute(msg);   // h may remove itself
+//   ScalableList<std::shared_ptr<GameCmdChannel>> channels;
+//   for (const auto& c : channels) c->OnFrame();   // c may remove itself, or others
 //
-// T is a nullable handle (std::shared_ptr, a raw pointer, a delegate): its
-// empty value is the hole, `explicit operator bool` tells holes apart, and
-// `Eq` is the items' own equality (operator== by default, which is identity
-// for pointers). Main thread only: the walk tolerates changes made by the code
-// it calls, not changes from other threads.
+// It is a ListenerCore (see there) keyed by the handles themselves:
+//   - Add, Has and Remove cost O(1) whatever the length;
+//   - a removal leaves a hole in place, so a walk never sees entries shift;
+//     a walk skips the holes, so it never visits an entry removed before its
+//     turn; entries added during a walk are not visited by it;
+//   - the storage is compacted once it holds at least 32 slots of which at
+//     most half are live; never while a walk runs, so a walk begun before a
+//     removal never visits that entry, however many removals follow;
+//   - Clear() ends the walks running over the list.
+//
+// T is a nullable handle (std::shared_ptr, a raw pointer): its empty value is
+// never stored, `explicit operator bool` tells it apart, and `Hash` and `Eq`
+// are the items' own hash and equality (identity for pointers). Main thread
+// only: walks tolerate changes made by the code they call, not changes from
+// other threads. A walk must not outlive its list.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
+#include "lite/core/ListenerCore.h"
 #include "lite/core/TypeName.h"
 
 namespace Tech::Vesk::Sys {
@@ -33,25 +40,25 @@ namespace detail {
 void reportCountError(const std::type_info& listType, std::int32_t count);
 } // namespace detail
 
-/// A walk over one storage array of a `ScalableList`, as described above.
-template <class T>
+template <class T, class Hash = std::hash<T>, class Eq = std::equal_to<>>
+class ScalableList;
+
+/// A walk over a `ScalableList`, as described above. It holds a copy of the
+/// entry it stands on, so `Current()` stays valid whatever the list does.
+template <class T, class Hash = std::hash<T>, class Eq = std::equal_to<>>
 class ScalableListEnumerator {
+    using Core = ListenerCore<T, std::identity, Hash, Eq>;
+
 public:
-    using Buffer = std::vector<T>;
-
     ScalableListEnumerator() = default;
-    explicit ScalableListEnumerator(std::shared_ptr<Buffer> buffer)
-        : buffer_(std::move(buffer)), size_(buffer_ ? buffer_->size() : 0) {}
+    explicit ScalableListEnumerator(Core& core) : walk_(std::in_place, core) {}
 
-    /// Moves to the next live entry among those the array held when the walk
-    /// began; false at the end (also once the array has been cleared).
+    /// Moves to the next live entry among those the list held when the walk
+    /// began; false at the end (also once the list has been cleared).
     bool MoveNext() {
-        while (buffer_ && pos_ < size_ && pos_ < buffer_->size()) {
-            const T& entry = (*buffer_)[pos_++];
-            if (entry) {
-                current_ = entry;
-                return true;
-            }
+        if (T* entry = walk_ ? walk_->Next() : nullptr) {
+            current_ = *entry;
+            return true;
         }
         current_ = T{};
         return false;
@@ -59,12 +66,14 @@ public:
 
     /// The entry reached by the last successful `MoveNext`, else empty.
     const T& Current() const { return current_; }
-    /// Walks again from index 0, over the same array and length.
-    void Reset() { pos_ = 0; }
-    /// Drops the current entry and the array.
+    /// Walks again from the first entry, up to the same end.
+    void Reset() {
+        if (walk_) walk_->Restart();
+    }
+    /// Ends the walk and drops the current entry.
     void Dispose() {
         current_ = T{};
-        buffer_.reset();
+        if (walk_) walk_->End();
     }
 
     /// Input iterator over the walk, for range-for.
@@ -88,77 +97,42 @@ public:
     };
 
 private:
-    std::shared_ptr<Buffer> buffer_;
-    std::size_t size_ = 0; // the array's length when the walk began
-    std::size_t pos_ = 0;  // next index
+    std::optional<typename Core::Walk> walk_;
     T current_{};
 };
 
 /// Duplicate-free list of handles with holes; see the file comment.
-template <class T, class Eq = std::equal_to<>>
+template <class T, class Hash, class Eq>
 class ScalableList {
-public:
-    using Enumerator = ScalableListEnumerator<T>;
+    using Core = ListenerCore<T, std::identity, Hash, Eq>;
 
-    ScalableList() : buffer_(std::make_shared<std::vector<T>>()) {}
-    explicit ScalableList(Eq eq) : buffer_(std::make_shared<std::vector<T>>()), eq_(std::move(eq)) {}
-    /// Copies get storage of their own (moves copy too: the lists are short).
-    ScalableList(const ScalableList& other)
-        : buffer_(std::make_shared<std::vector<T>>(*other.buffer_)), count_(other.count_), eq_(other.eq_) {}
-    ScalableList& operator=(const ScalableList& other) {
-        if (this != &other) {
-            buffer_ = std::make_shared<std::vector<T>>(*other.buffer_);
-            count_ = other.count_;
-            eq_ = other.eq_;
-        }
-        return *this;
-    }
+public:
+    using Enumerator = ScalableListEnumerator<T, Hash, Eq>;
 
     /// Appends `item`; empty items and items already present are ignored.
     void Add(T item) {
-        if (!item || Has(item)) return;
-        buffer_->push_back(std::move(item));
+        if (!item || core_.Contains(item)) return;
+        core_.Append(std::move(item));
         ++count_;
     }
 
     /// Whether an entry equals `item`; false for an empty item.
-    bool Has(const T& item) const {
-        if (!item) return false;
-        for (const T& entry : *buffer_)
-            if (entry && eq_(entry, item)) return true;
-        return false;
-    }
+    bool Has(const T& item) const { return item && core_.Contains(item); }
 
-    /// Turns every entry equal to `item` into a hole; empty items are ignored.
+    /// Turns the entry equal to `item` into a hole; empty items are ignored.
     void Remove(const T& item) {
         if (!item) return;
-        RemoveWhere([&](const T& entry) { return eq_(entry, item); });
-    }
-
-    /// Turns every entry for which `pred` holds into a hole (the same
-    /// bookkeeping as `Remove`); for lists whose owner matches entries by
-    /// something other than the items' own equality.
-    template <class Pred>
-    void RemoveWhere(Pred&& pred) {
-        for (T& entry : *buffer_) {
-            if (entry && pred(std::as_const(entry))) {
-                entry = T{};
-                --count_;
-            }
-        }
+        count_ -= static_cast<std::int32_t>(core_.RemoveAll(item));
         if (count_ < 0) {
             detail::reportCountError(typeid(*this), count_);
-            empty();
+            core_.Clear();
             count_ = 0;
         }
-        reduce();
     }
 
-    /// Empties the storage in place, which also ends the walks running over
-    /// it. While a walk holds the storage, later additions go to a new array,
-    /// so the ended walk cannot pick them up at indexes it has not reached.
+    /// Empties the list, which also ends the walks running over it.
     void Clear() {
-        empty();
+        core_.Clear();
         count_ = 0;
     }
 
@@ -168,41 +142,23 @@ public:
     /// is repaired by the next `Remove`).
     void SetCount(std::int32_t count) { count_ = count; }
     /// Length of the storage, holes included.
-    std::size_t BufferSize() const { return buffer_->size(); }
+    std::size_t BufferSize() const { return core_.SlotCount(); }
 
-    /// A walk over the current storage.
-    Enumerator GetEnumerator() const { return Enumerator(buffer_); }
+    /// A walk over the list.
+    Enumerator GetEnumerator() const { return Enumerator(core_); }
     typename Enumerator::Iterator begin() const { return typename Enumerator::Iterator(GetEnumerator()); }
     std::default_sentinel_t end() const { return {}; }
 
     /// "<full type name>(Count=<Count>,Buffer=<storage length>)".
     std::string Dump() const {
         return QualifiedName(typeid(*this)) + "(Count=" + std::to_string(count_) +
-               ",Buffer=" + std::to_string(buffer_->size()) + ")";
+               ",Buffer=" + std::to_string(core_.SlotCount()) + ")";
     }
 
 private:
-    void empty() {
-        buffer_->clear();
-        if (buffer_.use_count() > 1) buffer_ = std::make_shared<std::vector<T>>();
-    }
-
-    // Compacts into a new array once at most half of 32 or more slots are live;
-    // the old array is left as it is for the walks that hold it.
-    void reduce() {
-        const std::size_t length = buffer_->size();
-        if (length < 32) return;
-        if (count_ > static_cast<std::int32_t>(length / 2)) return;
-        auto compacted = std::make_shared<std::vector<T>>();
-        compacted->reserve(static_cast<std::size_t>(count_));
-        for (const T& entry : *buffer_)
-            if (entry) compacted->push_back(entry);
-        buffer_ = std::move(compacted);
-    }
-
-    std::shared_ptr<std::vector<T>> buffer_;
+    // Walking a const list still records the walk.
+    mutable Core core_;
     std::int32_t count_ = 0;
-    [[no_unique_address]] Eq eq_{};
 };
 
 } // namespace Tech::Vesk::Sys

@@ -2,14 +2,26 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <climits>
 #include <stdexcept>
 
+#include "lite/core/FacadeContext.h"
 #include "lite/core/Text.h"
 #include "lite/log/Log.h"
 
 namespace Tech::Vesk::Utils {
 namespace {
+
+// Read from any thread without a lock: every field is atomic.
+struct TimeUtilsState {
+    static constexpr FacadeInfo Facade{"TimeUtils", FacadeLayer::Lite, FacadeThreads::Any};
+    std::atomic<std::int64_t> msOffset{0};                  // TIME_MS_OFFSET, ms
+    std::atomic<std::int64_t> serverTimezoneOffsetTicks{0}; // 100-ns ticks
+    std::atomic<bool> hasServerTimezone{false};
+};
+
+TimeUtilsState& state() { return FacadeContext<TimeUtilsState>::Get(); }
 
 // Timestamps outside the calendar (years 1..9999) land on its ends.
 constexpr std::int64_t kMinMS = -TimeUtils::ORIGIN_TIME / DateTime::TicksPerMillisecond;
@@ -94,33 +106,44 @@ DateTime FixedTimeZone::FromUtcTicks(std::int64_t utcTicks) const {
     return DateTime::WithOffset(clampTicks(utcTicks + utcOffsetTicks_), utcOffsetTicks_);
 }
 
-std::int64_t TimeUtils::GetMSTimeStamp() { return msOfUtcTicks(DateTime::UtcNow().Ticks()) + TIME_MS_OFFSET.load(); }
+std::int64_t TimeUtils::GetMSTimeStamp() { return msOfUtcTicks(DateTime::UtcNow().Ticks()) + state().msOffset.load(); }
 
 std::int64_t TimeUtils::GetMSTimeStamp(const DateTime& time) {
-    return msOfUtcTicks(time.UtcTicks()) + TIME_MS_OFFSET.load();
+    return msOfUtcTicks(time.UtcTicks()) + state().msOffset.load();
 }
 
 std::int64_t TimeUtils::GetTimeStamp() { return seconds(GetMSTimeStamp()); }
 
 std::int64_t TimeUtils::GetTimeStamp(const DateTime& time) { return seconds(GetMSTimeStamp(time)); }
 
+std::int64_t TimeUtils::TIME_MS_OFFSET() { return state().msOffset.load(); }
+
+void TimeUtils::TIME_MS_OFFSET(std::int64_t ms) {
+    MainThread::Check("TimeUtils");
+    state().msOffset.store(ms);
+}
+
 void TimeUtils::AdjustMSTime(std::int64_t unixTimeStamp) {
-    TIME_MS_OFFSET.store(unixTimeStamp - msOfUtcTicks(DateTime::UtcNow().Ticks()));
+    MainThread::Check("TimeUtils");
+    state().msOffset.store(unixTimeStamp - msOfUtcTicks(DateTime::UtcNow().Ticks()));
 }
 
 std::int32_t TimeUtils::ServerTimezoneOffset() {
-    return static_cast<std::int32_t>(serverTimezoneOffsetTicks_.load() / DateTime::TicksPerSecond);
+    return static_cast<std::int32_t>(state().serverTimezoneOffsetTicks.load() / DateTime::TicksPerSecond);
 }
 
 void TimeUtils::ServerTimezoneOffset(std::int32_t seconds) {
+    MainThread::Check("TimeUtils");
+    TimeUtilsState& s = state();
     // The offset goes first, so a reader that sees the zone sees its offset.
-    serverTimezoneOffsetTicks_.store(static_cast<std::int64_t>(seconds) * DateTime::TicksPerSecond);
-    hasServerTimezone_.store(true);
+    s.serverTimezoneOffsetTicks.store(static_cast<std::int64_t>(seconds) * DateTime::TicksPerSecond);
+    s.hasServerTimezone.store(true);
 }
 
 std::optional<FixedTimeZone> TimeUtils::ServerTimezone() {
-    if (!hasServerTimezone_.load()) return std::nullopt;
-    return FixedTimeZone(std::string(ServerTimezoneName), serverTimezoneOffsetTicks_.load());
+    TimeUtilsState& s = state();
+    if (!s.hasServerTimezone.load()) return std::nullopt;
+    return FixedTimeZone(std::string(ServerTimezoneName), s.serverTimezoneOffsetTicks.load());
 }
 
 std::int64_t TimeUtils::GetTodayZeroMSTimeStamp() {

@@ -16,9 +16,9 @@
 // every other character is copied as it stands.
 //
 // Reads take no lock and may be called from any thread; the setters
-// (AdjustMSTime, ServerTimezoneOffset) belong to the main thread.
+// (AdjustMSTime, TIME_MS_OFFSET, ServerTimezoneOffset) belong to the main
+// thread.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -53,7 +53,8 @@ public:
     /// The Unix epoch in 100-ns ticks since 0001-01-01 00:00:00.
     static constexpr std::int64_t ORIGIN_TIME = DateTime::UnixEpochTicks;
     /// Server time minus device UTC time, ms (default 0); set by AdjustMSTime.
-    static inline std::atomic<std::int64_t> TIME_MS_OFFSET{0};
+    static std::int64_t TIME_MS_OFFSET();
+    static void TIME_MS_OFFSET(std::int64_t ms);
     /// Name of the server zone.
     static constexpr std::string_view ServerTimezoneName = "ServerTimezone";
 
@@ -135,10 +136,6 @@ public:
     /// Logs (Debug) `msg` + " " + the milliseconds since `startTime` (with
     /// fraction) + "ms", and returns the current ticks so calls chain.
     static std::int64_t EndTicks(std::int64_t startTime, std::string_view msg);
-
-private:
-    static inline std::atomic<std::int64_t> serverTimezoneOffsetTicks_{0}; // 100-ns ticks
-    static inline std::atomic<bool> hasServerTimezone_{false};
 };
 
 } // namespace Tech::Vesk::Utils

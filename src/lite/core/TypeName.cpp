@@ -2,8 +2,12 @@
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Tech::Vesk {
 
@@ -17,6 +21,22 @@ std::string DemangledName(const std::type_info& type) {
 std::string QualifiedName(const std::type_info& type) { return DottedName(DemangledName(type)); }
 
 std::string ShortName(const std::type_info& type) { return ShortNameOf(DemangledName(type)); }
+
+std::string SystemTypeName(const std::type_info& type) {
+    static const std::pair<const std::type_info*, const char*> names[] = {
+        {&typeid(std::int8_t), "System.SByte"},    {&typeid(std::uint8_t), "System.Byte"},
+        {&typeid(std::int16_t), "System.Int16"},   {&typeid(std::uint16_t), "System.UInt16"},
+        {&typeid(std::int32_t), "System.Int32"},   {&typeid(std::uint32_t), "System.UInt32"},
+        {&typeid(std::int64_t), "System.Int64"},   {&typeid(std::uint64_t), "System.UInt64"},
+        {&typeid(long long), "System.Int64"},      {&typeid(unsigned long long), "System.UInt64"},
+        {&typeid(float), "System.Single"},         {&typeid(double), "System.Double"},
+        {&typeid(bool), "System.Boolean"},         {&typeid(char16_t), "System.Char"},
+        {&typeid(std::string), "System.String"},   {&typeid(std::vector<std::uint8_t>), "System.Byte[]"},
+    };
+    for (const auto& [known, name] : names)
+        if (*known == type) return name;
+    return QualifiedName(type);
+}
 
 std::string DottedName(std::string_view name) {
     std::string out;

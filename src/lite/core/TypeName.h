@@ -18,6 +18,13 @@ std::string QualifiedName(const std::type_info& type);
 /// The name without its namespaces, e.g. "Log"; template arguments are kept.
 std::string ShortName(const std::type_info& type);
 
+/// The name that the system's texts give `type`: its built-in value types
+/// by their system names ("System.Int32", "System.Int64", "System.Single",
+/// "System.Double", "System.Boolean", "System.Byte", "System.Char",
+/// "System.String", ...), a byte array as "System.Byte[]", any other type
+/// by its QualifiedName.
+std::string SystemTypeName(const std::type_info& type);
+
 /// The dotted form of a demangled name.
 std::string DottedName(std::string_view demangled);
 

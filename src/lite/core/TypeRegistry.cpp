@@ -231,12 +231,4 @@ const TypeDescriptor* TypeRegistry::FindByName(std::string_view qualifiedName) {
     return it == s.byName.end() ? nullptr : it->second;
 }
 
-const TypeDescriptor* TypeRegistry::FindByShortName(std::string_view shortName) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    for (const auto& type : s.types)
-        if (type->shortName_ == shortName) return type.get();
-    return nullptr;
-}
-
 } // namespace Tech::Vesk::Reflection

@@ -307,8 +307,6 @@ public:
     static const TypeDescriptor* Find(const std::type_info& type);
     /// The descriptor registered under a qualified name, or null.
     static const TypeDescriptor* FindByName(std::string_view qualifiedName);
-    /// The first descriptor registered with a short name, or null.
-    static const TypeDescriptor* FindByShortName(std::string_view shortName);
 
 private:
     template <class T> friend const TypeDescriptor& TypeOf();

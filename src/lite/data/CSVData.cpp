@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lite/data/CsvReader.h"
 #include "lite/data/CsvWriter.h"
 #include "lite/data/WhiteSpace.h"
 #include "lite/data/utils/StringUtils.h"
@@ -29,14 +28,14 @@ CSVData::CSVData(std::span<const std::uint8_t> data, int startLine, int columnNa
     init(ParseCSV(data), startLine, columnNameLine);
 }
 
-void CSVData::init(std::optional<std::vector<CsvRow>> rows, int startLine, int columnNameLine) {
+void CSVData::init(std::optional<CsvTable> rows, int startLine, int columnNameLine) {
     if (rows) data_ = std::move(*rows);
     if (columnNameLine >= 0) ParseColumnName(columnNameLine);
     if (startLine >= 0) startLine_ = startLine;
 }
 
 void CSVData::ParseColumnName(int n) {
-    const CsvRow* names = row(n);
+    const CsvRowPtr names = row(n);
     if (!names) return;
     for (std::size_t i = 0; i < names->size(); ++i) {
         std::string_view name = TrimWhiteSpace((*names)[i]);
@@ -59,66 +58,69 @@ int CSVData::Length() const {
     return data_.empty() ? 0 : static_cast<int>(data_.size()) - startLine_;
 }
 
-int CSVData::AddLine(CsvRow values) {
-    data_.push_back(std::move(values));
+int CSVData::AddLine(const CsvRow& values) {
+    data_.Add(values);
     return static_cast<int>(data_.size()) - 1 - startLine_;
 }
 
 void CSVData::ClearLines() {
     const std::size_t keep = startLine_ > 0 ? static_cast<std::size_t>(startLine_) : 0;
-    data_.resize(keep);
+    data_.Resize(keep);
 }
 
-const CsvRow* CSVData::row(int n) const {
-    if (n < 0 || static_cast<std::size_t>(n) >= data_.size()) return nullptr;
-    return &data_[static_cast<std::size_t>(n)];
+CsvRowPtr CSVData::row(int n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= data_.size()) return {};
+    return CsvRowPtr(data_[static_cast<std::size_t>(n)]);
 }
 
-const std::string* CSVData::cell(int x, int y) const {
-    const CsvRow* line = GetLine(x);
-    if (!line || y < 0 || static_cast<std::size_t>(y) >= line->size()) return nullptr;
-    return &(*line)[static_cast<std::size_t>(y)];
+std::optional<std::string_view> CSVData::cell(int x, int y) const {
+    const CsvRowPtr line = GetLine(x);
+    if (!line || y < 0 || static_cast<std::size_t>(y) >= line->size()) return std::nullopt;
+    return (*line)[static_cast<std::size_t>(y)];
 }
 
 std::optional<std::string> CSVData::GetValue(int x, int y) const {
-    const std::string* value = cell(x, y);
+    const std::optional<std::string_view> value = cell(x, y);
     if (!value) return std::nullopt;
-    return *value;
+    return std::string(*value);
 }
 
 std::int32_t CSVData::GetInt(int x, int y) const {
-    const std::string* value = cell(x, y);
+    const std::optional<std::string_view> value = cell(x, y);
     return value ? Utils::StringUtils::ToInt(*value, 0) : 0;
 }
 
 float CSVData::GetFloat(int x, int y) const {
-    const std::string* value = cell(x, y);
+    const std::optional<std::string_view> value = cell(x, y);
     return value ? Utils::StringUtils::ToFloat(*value, 0.0f) : 0.0f;
 }
 
 double CSVData::GetDouble(int x, int y) const {
-    const std::string* value = cell(x, y);
+    const std::optional<std::string_view> value = cell(x, y);
     return value ? Utils::StringUtils::ToDouble(*value, 0.0) : 0.0;
 }
 
-std::optional<std::vector<CsvRow>> CSVData::ParseCSV(std::optional<std::string_view> str) {
+std::optional<CsvTable> CSVData::ParseCSV(std::optional<std::string_view> str) {
     if (!str) return std::nullopt;
-    std::vector<CsvRow> rows;
-    CSV::CsvReader reader(*str);
-    while (reader.ReadNextRecord()) rows.push_back(reader.Record());
-    return rows;
+    return CsvTable::Parse(*str);
 }
 
-std::vector<CsvRow> CSVData::ParseCSV(std::span<const std::uint8_t> data) {
-    const std::string text = decodeUtf8(data);
-    return *ParseCSV(std::string_view(text));
-}
+CsvTable CSVData::ParseCSV(std::span<const std::uint8_t> data) { return CsvTable::Parse(decodeUtf8(data)); }
 
-std::string CSVData::BuildCSV(const std::vector<CsvRow>& data) {
+namespace {
+
+template <class Rows>
+std::string buildCSV(const Rows& rows) {
     std::string out;
     CSV::CsvWriter writer(out);
-    for (const CsvRow& line : data) writer.WriteRecord(line);
+    for (const auto& row : rows) writer.WriteRecord(row);
     return out;
 }
+
+} // namespace
+
+std::string CSVData::BuildCSV(const CsvTable& data) { return buildCSV(data); }
+
+std::string CSVData::BuildCSV(const std::vector<CsvRow>& data) { return buildCSV(data); }
 
 } // namespace Tech::Vesk::Data

@@ -10,6 +10,10 @@
 //
 // Parsing fails only for an over-long record: CSV::InvalidDataException
 // reaches the caller of the constructor or of ParseCSV.
+//
+// The rows are a CsvTable: the parsed text and the place of each cell, so a
+// cell's string is made when GetValue asks for it and the typed getters read
+// the text in place.
 
 #include <cstdint>
 #include <map>
@@ -19,10 +23,9 @@
 #include <string_view>
 #include <vector>
 
-namespace Tech::Vesk::Data {
+#include "lite/data/CsvTable.h"
 
-/// One CSV row: its cells in order.
-using CsvRow = std::vector<std::string>;
+namespace Tech::Vesk::Data {
 
 /// A CSV table with column names and a count of leading non-data rows.
 class CSVData {
@@ -52,16 +55,16 @@ public:
     int StartLine() const { return startLine_; }
     void SetStartLine(int startLine) { startLine_ = startLine; }
     /// Every row, header rows included.
-    const std::vector<CsvRow>& Data() const { return data_; }
-    std::vector<CsvRow>& Data() { return data_; }
-    void SetData(std::vector<CsvRow> data) { data_ = std::move(data); }
+    const CsvTable& Data() const { return data_; }
+    CsvTable& Data() { return data_; }
+    void SetData(CsvTable data) { data_ = std::move(data); }
 
-    /// Appends a row and returns its data line number.
-    int AddLine(CsvRow values);
-    /// Data line `n`, or null when there is none. Valid until the rows change.
-    const CsvRow* GetLine(int n) const { return row(startLine_ + n); }
-    /// Row `n` counted from the very first row, or null when there is none.
-    const CsvRow* GetDataLine(int n) const { return row(n); }
+    /// Appends a copy of the row and returns its data line number.
+    int AddLine(const CsvRow& values);
+    /// Data line `n`, or none when there is none. Valid until the rows change.
+    CsvRowPtr GetLine(int n) const { return row(startLine_ + n); }
+    /// Row `n` counted from the very first row, or none when there is none.
+    CsvRowPtr GetDataLine(int n) const { return row(n); }
     /// Keeps the first StartLine rows (padding with empty rows) and drops every data line.
     void ClearLines();
 
@@ -86,20 +89,21 @@ public:
     std::string ToCSVData() const { return BuildCSV(data_); }
 
     /// The rows of CSV text; none for none.
-    static std::optional<std::vector<CsvRow>> ParseCSV(std::optional<std::string_view> str);
+    static std::optional<CsvTable> ParseCSV(std::optional<std::string_view> str);
     /// The rows of UTF-8 bytes; a leading byte order mark is dropped.
-    static std::vector<CsvRow> ParseCSV(std::span<const std::uint8_t> data);
+    static CsvTable ParseCSV(std::span<const std::uint8_t> data);
     /// CSV text of the rows: "," between cells, LF after every row, quotes only where needed.
+    static std::string BuildCSV(const CsvTable& data);
     static std::string BuildCSV(const std::vector<CsvRow>& data);
 
 private:
-    void init(std::optional<std::vector<CsvRow>> rows, int startLine, int columnNameLine);
-    const CsvRow* row(int n) const;
-    const std::string* cell(int x, int y) const;
+    void init(std::optional<CsvTable> rows, int startLine, int columnNameLine);
+    CsvRowPtr row(int n) const;
+    std::optional<std::string_view> cell(int x, int y) const;
 
     std::map<std::string, int, std::less<>> columns_;
     std::vector<std::string> columnOrder_;
-    std::vector<CsvRow> data_;
+    CsvTable data_;
     int startLine_ = 0;
 };
 

@@ -1,166 +1,168 @@
 #include "lite/data/CsvReader.h"
 
-#include <array>
+#include <limits>
 
 #include <fmt/format.h>
+
+#include "lite/data/Utf16Units.h"
+#include "lite/data/WordScan.h"
 
 namespace Tech::Vesk::Data::CSV {
 
 namespace {
 
-// Byte classes for the scanning loops: 0 ordinary, 1 stops the scan,
-// 2 UTF-8 continuation byte (no UTF-16 unit), 3 lead byte of a four-byte
-// sequence (two UTF-16 units).
-enum : std::uint8_t { Plain = 0, Stop = 1, Cont = 2, Lead4 = 3 };
+bool endsCell(char c) { return c == CsvReader::Delimiter || c == '\r' || c == '\n'; }
 
-constexpr std::array<std::uint8_t, 256> makeClasses(bool quoted) {
-    std::array<std::uint8_t, 256> t{};
-    for (int b = 0x80; b < 0xC0; ++b) t[b] = Cont;
-    for (int b = 0xF0; b < 0xF8; ++b) t[b] = Lead4;
-    if (quoted) {
-        t['"'] = Stop;
-    } else {
-        t[','] = Stop;
-        t['\r'] = Stop;
-        t['\n'] = Stop;
-    }
-    return t;
+// The first ',', CR or LF at or after `pos`; `n` when there is none.
+std::size_t findCellEnd(const char* data, std::size_t pos, std::size_t n) {
+    using namespace WordScan;
+    return FindFirst(
+        data, pos, n,
+        [](std::uint64_t w) {
+            return BytesEqual(w, CsvReader::Delimiter) | BytesEqual(w, '\r') | BytesEqual(w, '\n');
+        },
+        endsCell);
 }
 
-constexpr auto kUnquoted = makeClasses(false);
-constexpr auto kQuoted = makeClasses(true);
+// The first double quote at or after `pos`; `n` when there is none.
+std::size_t findQuote(const char* data, std::size_t pos, std::size_t n) {
+    using namespace WordScan;
+    return FindFirst(
+        data, pos, n, [](std::uint64_t w) { return BytesEqual(w, '"'); }, [](char c) { return c == '"'; });
+}
+
+std::size_t skipSpaces(const char* data, std::size_t pos, std::size_t n) {
+    while (pos < n && data[pos] == ' ') ++pos;
+    return pos;
+}
+
+std::size_t trimSpaces(const char* data, std::size_t begin, std::size_t end) {
+    while (end > begin && data[end - 1] == ' ') --end;
+    return end;
+}
+
+// A quoted cell from its opening quote at `pos` up to the closing quote:
+// returns where its text ends and leaves `pos` after the spaces that follow.
+// `escaped` tells whether the text holds doubled quotes.
+std::size_t scanQuoted(const char* data, std::size_t& pos, std::size_t n, bool& escaped) {
+    ++pos;
+    for (;;) {
+        pos = findQuote(data, pos, n);
+        if (pos == n) return n; // never closed: the cell runs to the end of the text
+        if (pos + 1 >= n || data[pos + 1] != '"') break;
+        escaped = true;
+        pos += 2;
+    }
+    const std::size_t end = pos;
+    pos = skipSpaces(data, pos + 1, n);
+    return end;
+}
+
+// Scans one record from `pos` (< n) into `fields`; returns where the next begins.
+std::size_t scanRecord(const char* data, std::size_t pos, std::size_t n, std::vector<CsvReader::Field>& fields) {
+    for (;;) {
+        pos = skipSpaces(data, pos, n);
+        std::size_t begin = pos;
+        std::size_t end;
+        bool escaped = false;
+        bool quoted = false;
+        if (pos < n && data[pos] == '"') {
+            end = scanQuoted(data, pos, n, escaped);
+            if (pos < n && !endsCell(data[pos])) {
+                // Text after the closing quote: the cell is taken as it stands.
+                pos = findCellEnd(data, pos, n);
+                end = trimSpaces(data, begin, pos);
+                escaped = false;
+            } else {
+                ++begin;
+                quoted = true;
+            }
+        } else {
+            pos = findCellEnd(data, pos, n);
+            end = trimSpaces(data, begin, pos);
+        }
+        fields.push_back(CsvReader::Field{begin, end, escaped, quoted});
+
+        if (pos >= n) return pos;
+        if (data[pos] != CsvReader::Delimiter) {
+            if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n') ++pos;
+            return pos + 1;
+        }
+        if (++pos == n) {
+            fields.push_back(CsvReader::Field{n, n, false, false});
+            return n;
+        }
+    }
+}
 
 } // namespace
 
 bool CsvReader::ReadNextRecord() {
     while (pos_ < text_.size()) {
-        const std::int64_t startUnit = unitAt();
-        if (!scanRecord()) break;
+        const std::size_t start = pos_;
+        fields_.clear();
+        pos_ = scanRecord(text_.data(), pos_, text_.size(), fields_);
         ++records_;
-        checkBuffer(startUnit, unitAt());
-        const bool emptyLine = cells_.size() == 1 && !cells_[0].quoted && cells_[0].begin == cells_[0].end;
+        checkBuffer(start, pos_);
+        const Field& first = fields_.front();
+        const bool emptyLine = fields_.size() == 1 && !first.quoted && first.begin == first.end;
         if (!emptyLine) return true;
     }
-    cells_.clear();
+    fields_.clear();
     return false;
+}
+
+void CsvReader::countUnitsTo(std::size_t byte) {
+    countedUnits_ += Utf16Units(text_.substr(countedBytes_, byte - countedBytes_));
+    countedBytes_ = byte;
 }
 
 // The ring buffer keeps the characters from the current record's start to
 // the last refill. A refill needs RefillSize free units; when the record
 // already holds more than DefaultBufferSize of them, it cannot go on.
-void CsvReader::checkBuffer(std::int64_t startUnit, std::int64_t endUnit) {
+void CsvReader::checkBuffer(std::size_t startByte, std::size_t endByte) {
+    auto overLong = [&] {
+        return InvalidDataException(
+            fmt::format("CSV line #{} length exceedes buffer size ({})", records_, DefaultBufferSize));
+    };
+    if (endByte - startByte > std::numeric_limits<std::uint32_t>::max()) throw overLong();
+    // No byte adds more than two units: while the units counted so far and
+    // twice the bytes not yet counted stay within what the ring has read, no
+    // refill is due and the units need not be counted yet.
+    if (countedUnits_ + 2 * static_cast<std::int64_t>(endByte - countedBytes_) <= filledUnits_) return;
+    countUnitsTo(startByte);
+    const std::int64_t startUnit = countedUnits_;
+    countUnitsTo(endByte);
     constexpr std::int64_t capacity = DefaultBufferSize + RefillSize;
-    while (filledUnits_ < endUnit) {
+    while (filledUnits_ < countedUnits_) {
         const std::int64_t held = filledUnits_ - startUnit;
-        if (capacity - held < RefillSize)
-            throw InvalidDataException(fmt::format("CSV line #{} length exceedes buffer size ({})", records_,
-                                                   DefaultBufferSize));
+        if (capacity - held < RefillSize) throw overLong();
         filledUnits_ += capacity - held;
     }
 }
 
-bool CsvReader::scanRecord() {
-    cells_.clear();
-    if (pos_ >= text_.size()) return false;
-    recordEnded_ = false;
-    while (!recordEnded_) scanCell();
-    return true;
-}
-
-void CsvReader::scanCell() {
-    const std::size_t n = text_.size();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text_.data());
-    while (pos_ < n && data[pos_] == ' ') ++pos_;
-    Cell cell;
-    const std::size_t first = pos_;
-
-    auto scanUnquoted = [&]() {
-        while (pos_ < n) {
-            const std::uint8_t c = kUnquoted[data[pos_]];
-            if (c == Stop) break;
-            if (c == Cont) --unitAdjust_;
-            else if (c == Lead4) ++unitAdjust_;
-            ++pos_;
-        }
-    };
-
-    if (pos_ < n && data[pos_] == '"') {
-        ++pos_;
-        cell.begin = pos_;
-        cell.quoted = true;
-        bool closed = false;
-        while (pos_ < n) {
-            const std::uint8_t c = kQuoted[data[pos_]];
-            if (c == Stop) {
-                if (pos_ + 1 < n && data[pos_ + 1] == '"') {
-                    cell.unescape = true;
-                    pos_ += 2;
-                    continue;
-                }
-                closed = true;
-                break;
-            }
-            if (c == Cont) --unitAdjust_;
-            else if (c == Lead4) ++unitAdjust_;
-            ++pos_;
-        }
-        cell.end = pos_;
-        if (closed) {
-            ++pos_;
-            while (pos_ < n && data[pos_] == ' ') ++pos_;
-            if (pos_ < n && kUnquoted[data[pos_]] != Stop) {
-                // Text after the closing quote: the cell is taken as it stands.
-                scanUnquoted();
-                cell = Cell{first, pos_, false, false};
-                while (cell.end > cell.begin && data[cell.end - 1] == ' ') --cell.end;
-            }
-        }
-    } else {
-        scanUnquoted();
-        cell.begin = first;
-        cell.end = pos_;
-        while (cell.end > cell.begin && data[cell.end - 1] == ' ') --cell.end;
+std::size_t CsvReader::UnescapeQuotes(char* text, std::size_t length) {
+    // Inside a quoted cell quotes only come in pairs: keep the first of each.
+    std::size_t read = findQuote(text, 0, length);
+    std::size_t write = read;
+    while (read < length) {
+        const char c = text[read];
+        text[write++] = c;
+        read += c == '"' ? 2 : 1;
     }
-    cells_.push_back(cell);
-
-    if (pos_ >= n) {
-        recordEnded_ = true;
-    } else if (data[pos_] == ',') {
-        ++pos_;
-        if (pos_ >= n) {
-            cells_.push_back(Cell{pos_, pos_, false, false});
-            recordEnded_ = true;
-        }
-    } else {
-        if (data[pos_] == '\r' && pos_ + 1 < n && data[pos_ + 1] == '\n') ++pos_;
-        ++pos_;
-        recordEnded_ = true;
-    }
+    return write;
 }
 
 std::string CsvReader::operator[](int field) const {
-    const Cell& cell = cells_.at(static_cast<std::size_t>(field));
-    std::string_view raw = text_.substr(cell.begin, cell.end - cell.begin);
-    if (!cell.unescape) return std::string(raw);
-    // Inside a quoted cell quotes only come in pairs: keep the first of each.
-    std::string out;
-    out.reserve(raw.size());
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const std::size_t quote = raw.find('"', i);
-        if (quote == std::string_view::npos) {
-            out.append(raw.substr(i));
-            break;
-        }
-        out.append(raw.substr(i, quote + 1 - i));
-        i = quote + 2;
-    }
+    const Field& cell = fields_.at(static_cast<std::size_t>(field));
+    std::string out(text_.substr(cell.begin, cell.end - cell.begin));
+    if (cell.escaped) out.resize(UnescapeQuotes(out.data(), out.size()));
     return out;
 }
 
 std::vector<std::string> CsvReader::Record() const {
     std::vector<std::string> out;
-    out.reserve(cells_.size());
+    out.reserve(fields_.size());
     for (int i = 0; i < FieldCount(); ++i) out.push_back((*this)[i]);
     return out;
 }

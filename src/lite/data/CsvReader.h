@@ -13,11 +13,13 @@
 // system measure them: a record of up to DefaultBufferSize units is always
 // read; a longer one that no longer fits the reader's ring buffer
 // (DefaultBufferSize + RefillSize units, refilled in blocks of at least
-// RefillSize) throws InvalidDataException. Cell texts are made only when
-// asked for. The text must outlive the reader.
+// RefillSize) throws InvalidDataException; so does a record of 4 GiB or
+// more, which only bytes that are not UTF-8 can make. Cell texts are made
+// only when asked for. The text must outlive the reader.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,41 +44,45 @@ public:
     /// The cell separator.
     static constexpr char Delimiter = ',';
 
+    /// Where a cell of the current record lies in the text.
+    struct Field {
+        std::size_t begin = 0; ///< first byte of the cell's text
+        std::size_t end = 0;   ///< past its last byte
+        bool escaped = false;  ///< doubled quotes inside stand for one (see UnescapeQuotes)
+        bool quoted = false;   ///< the cell was written in quotes
+    };
+
     explicit CsvReader(std::string_view text) : text_(text) {}
 
     /// Moves to the next record that yields a row; false at the end of the
     /// text. Throws InvalidDataException for a record that does not fit the buffer.
     bool ReadNextRecord();
     /// Number of cells of the current record.
-    int FieldCount() const { return static_cast<int>(cells_.size()); }
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
     /// The text of cell `field` (0 <= field < FieldCount()).
     std::string operator[](int field) const;
     /// All cells of the current record.
     std::vector<std::string> Record() const;
+    /// The cells of the current record as places in the text, for callers
+    /// that keep the text and make cell strings later.
+    std::span<const Field> Fields() const { return fields_; }
+    /// Makes each doubled quote of an escaped cell's text single, in place;
+    /// returns the new length.
+    static std::size_t UnescapeQuotes(char* text, std::size_t length);
     /// Records read so far, skipped empty lines included.
     std::int64_t RecordsRead() const { return records_; }
 
 private:
-    struct Cell {
-        std::size_t begin = 0;
-        std::size_t end = 0;     // exclusive
-        bool unescape = false;   // doubled quotes inside become single ones
-        bool quoted = false;
-    };
-
-    // Scans one record from pos_; false at the end of the text.
-    bool scanRecord();
-    void scanCell();
-    void checkBuffer(std::int64_t startUnit, std::int64_t endUnit);
-    std::int64_t unitAt() const { return static_cast<std::int64_t>(pos_) + unitAdjust_; }
+    void checkBuffer(std::size_t startByte, std::size_t endByte);
+    void countUnitsTo(std::size_t byte);
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::int64_t unitAdjust_ = 0; // UTF-16 units minus bytes, up to pos_
-    std::int64_t filledUnits_ = 0; // how far the emulated ring buffer has read
+    std::size_t countedBytes_ = 0;  // UTF-16 units are counted up to this byte ...
+    std::int64_t countedUnits_ = 0; // ... and are this many
+    std::int64_t filledUnits_ = 0;  // how far the emulated ring buffer has read
     std::int64_t records_ = 0;
-    std::vector<Cell> cells_;
-    bool recordEnded_ = false;
+    std::vector<Field> fields_;
 };
 
 } // namespace Tech::Vesk::Data::CSV

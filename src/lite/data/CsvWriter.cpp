@@ -21,12 +21,4 @@ void CsvWriter::WriteField(std::string_view cell) {
     out_->push_back('"');
 }
 
-void CsvWriter::WriteRecord(std::span<const std::string> cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) out_->push_back(Delimiter);
-        WriteField(cells[i]);
-    }
-    out_->push_back('\n');
-}
-
 } // namespace Tech::Vesk::Data::CSV

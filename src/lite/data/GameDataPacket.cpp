@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
+#include "lite/core/FacadeContext.h"
 #include "lite/core/ThreadSafety.h"
 #include "lite/core/TimeUtils.h"
 #include "lite/data/utils/DataUtils.h"
@@ -16,19 +19,37 @@ using Utils::DataUtils;
 
 namespace {
 
-/// The clock base of GameDataPacket::LastTime: the server offset in force
-/// when it was given.
-struct TimeBase {
+// Packets are made on any thread.
+struct PacketTimeState {
+    static constexpr FacadeInfo Facade{"GameDataPacket", FacadeLayer::Lite, FacadeThreads::Any};
     Mutex lock;
+    std::int64_t lastTime VESK_GUARDED_BY(lock) = 0;
+    // The clock base of lastTime: the server offset in force when it was given.
     std::int64_t offset VESK_GUARDED_BY(lock) = 0;
+    std::atomic<std::int32_t> maxPacketLength{GameDataPacket::DEFAULT_MAX_PACKET_LENGTH};
 };
 
-TimeBase& timeBase() {
-    static TimeBase base;
-    return base;
-}
+PacketTimeState& state() { return FacadeContext<PacketTimeState>::Get(); }
 
 } // namespace
+
+std::int64_t GameDataPacket::LastTime() {
+    PacketTimeState& s = state();
+    LockGuard guard(s.lock);
+    return s.lastTime;
+}
+
+std::int32_t GameDataPacket::MaxPacketLength() { return state().maxPacketLength.load(std::memory_order_relaxed); }
+
+void GameDataPacket::MaxPacketLength(std::int32_t bytes) {
+    state().maxPacketLength.store(bytes, std::memory_order_relaxed);
+}
+
+void GameDataPacket::LastTime(std::int64_t ms) {
+    PacketTimeState& s = state();
+    LockGuard guard(s.lock);
+    s.lastTime = ms;
+}
 
 GameDataPacket::GameDataPacket() {
     // "Equal to the last time, add one" alone repeats a time as soon as three
@@ -37,18 +58,17 @@ GameDataPacket::GameDataPacket() {
     // the clock keeps its base, though: after a correction moved it back,
     // "greater than the last" would keep every time ahead of the server's
     // clock until it caught up (up to an hour and more).
-    TimeBase& base = timeBase();
-    LockGuard guard(base.lock);
+    PacketTimeState& s = state();
+    LockGuard guard(s.lock);
     std::int64_t offset = 0;
     std::int64_t now = 0;
     do {
-        offset = Utils::TimeUtils::TIME_MS_OFFSET.load();
+        offset = Utils::TimeUtils::TIME_MS_OFFSET();
         now = Utils::TimeUtils::GetMSTimeStamp();
-    } while (offset != Utils::TimeUtils::TIME_MS_OFFSET.load());
-    const std::int64_t last = LastTime.load();
-    Time = offset != base.offset || now > last ? now : last + 1;
-    base.offset = offset;
-    LastTime.store(Time);
+    } while (offset != Utils::TimeUtils::TIME_MS_OFFSET());
+    Time = offset != s.offset || now > s.lastTime ? now : s.lastTime + 1;
+    s.offset = offset;
+    s.lastTime = Time;
 }
 
 GameDataPacket::GameDataPacket(std::int32_t check, std::int64_t time, std::int32_t code, std::int32_t info,
@@ -87,7 +107,7 @@ std::optional<GameDataPacket> GameDataPacket::From(Data::ByteBuffer* buffer, boo
         buffer->Clear();
         return std::nullopt;
     }
-    if (const std::int32_t max = MaxPacketLength.load(); n > max) {
+    if (const std::int32_t max = MaxPacketLength(); n > max) {
         Log::Error(fmt::format("Packet length {0} is above the maximum of {1}, {2} bytes dropped", n, max, buffer->Size()));
         buffer->Clear();
         return std::nullopt;

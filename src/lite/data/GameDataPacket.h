@@ -14,7 +14,6 @@
 // none, so a corrupt or hostile stream cannot make the reader buffer without
 // end.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,9 +34,12 @@ public:
     static constexpr std::int32_t DEFAULT_MAX_PACKET_LENGTH = 16 << 20;
     /// The largest payload length a header may declare, bytes; a larger one
     /// makes From refuse the stream. Settable at any time; 16 MiB by default.
-    static inline std::atomic<std::int32_t> MaxPacketLength{DEFAULT_MAX_PACKET_LENGTH};
+    /// The longest packet a stream may declare (bytes); a setting, any thread.
+    static std::int32_t MaxPacketLength();
+    static void MaxPacketLength(std::int32_t bytes);
     /// The time given to the latest packet made by the default constructor, ms.
-    static inline std::atomic<std::int64_t> LastTime{0};
+    static std::int64_t LastTime();
+    static void LastTime(std::int64_t ms);
 
     /// Set by the sender and carried unchanged; 0 by default.
     std::int32_t Sign = 0;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "lite/core/FacadeContext.h"
 #include "lite/data/CompositeFormat.h"
 #include "lite/data/I18nParser.h"
 #include "lite/log/Log.h"
@@ -10,11 +11,22 @@ namespace Tech::Vesk::I18n {
 
 using Logger::Log;
 
+namespace {
+
+struct I18nState {
+    static constexpr FacadeInfo Facade{"I18nEngine", FacadeLayer::Lite, FacadeThreads::Main};
+    std::array<std::optional<I18nTexts>, I18nEngine::LanguageCount> Data{};
+};
+
+auto& tables() { return FacadeContext<I18nState>::Get().Data; }
+
+} // namespace
+
 std::optional<I18nTexts>& I18nEngine::slot(LanguageType lang) {
     const auto value = static_cast<std::int32_t>(lang);
     if (value < 0 || value >= LanguageCount)
         throw std::out_of_range("No texts for the language value " + ToText(value));
-    return Data[static_cast<std::size_t>(value)];
+    return tables()[static_cast<std::size_t>(value)];
 }
 
 void I18nEngine::ParseData(LanguageType lang, std::string_view text, std::string_view prefix) {
@@ -66,7 +78,7 @@ std::optional<std::vector<std::string>> I18nEngine::GetKeys(LanguageType lang) {
 void I18nEngine::Clear(LanguageType lang) { slot(lang).reset(); }
 
 void I18nEngine::ClearAll() {
-    for (auto& texts : Data) texts.reset();
+    for (auto& texts : tables()) texts.reset();
 }
 
 std::string I18nEngine::LangToSimpleName(LanguageType lang) {

@@ -81,9 +81,8 @@ public:
     static LanguageType SimpleNameToLang(std::string_view name);
 
 private:
+    // The tables (`Data`) live in the facade's context.
     static std::optional<I18nTexts>& slot(LanguageType lang);
-
-    static inline std::array<std::optional<I18nTexts>, LanguageCount> Data{};
 };
 
 } // namespace Tech::Vesk::I18n

@@ -6,14 +6,38 @@
 #include <utf8cpp/utf8.h>
 
 #include "lite/core/Text.h"
+#include "lite/data/Utf16Units.h"
+#include "lite/data/WordScan.h"
 
 namespace Tech::Vesk::Algo::String {
 
 namespace {
 
+// Whether `text` is UTF-8: ASCII runs are skipped a word at a time, the
+// runs between them are checked by utf8cpp (an ASCII byte never continues a
+// sequence, so each such run must be whole characters).
+bool isUtf8(std::string_view text) {
+    using namespace Data::WordScan;
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        pos = FindFirst(
+            data, pos, n, [](std::uint64_t w) { return w & kHighBits; },
+            [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+        if (pos == n) break;
+        const std::size_t end = FindFirst(
+            data, pos, n, [](std::uint64_t w) { return ~w & kHighBits; },
+            [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+        if (!utf8::is_valid(data + pos, data + end)) return false;
+        pos = end;
+    }
+    return true;
+}
+
 // Invalid UTF-8 is read as U+FFFD, as a UTF-16 conversion reads it.
 std::string validUtf8(std::string_view text) {
-    if (utf8::is_valid(text.begin(), text.end())) return std::string(text);
+    if (isUtf8(text)) return std::string(text);
     std::string out;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out));
     return out;
@@ -31,12 +55,6 @@ std::string toUtf8(std::u16string_view units) {
     return out;
 }
 
-// UTF-16 units a byte adds when the scan steps over it.
-constexpr std::int32_t unitsOf(std::uint8_t b) {
-    if ((b & 0xC0) == 0x80) return 0;
-    return b >= 0xF0 ? 2 : 1;
-}
-
 bool sortsBefore(const std::u16string& a, const std::u16string& b) { return KeywordsTable::SortFun(a, b) < 0; }
 
 } // namespace
@@ -44,32 +62,39 @@ bool sortsBefore(const std::u16string& a, const std::u16string& b) { return Keyw
 std::string KeywordsTableResult::ToString() const { return ToText(Pos) + ":" + Keyword; }
 
 KeywordsTable::KeywordsTable(std::span<const std::string> words) {
-    for (const std::string& word : words) addKeyword(word);
+    for (const std::string& word : words)
+        if (!word.empty()) addWord(word);
     for (auto& [first, list] : keywordsTable_) std::stable_sort(list.begin(), list.end(), sortsBefore);
+    automaton_ = KeywordAutomaton(words_);
 }
 
 KeywordsTable::KeywordsTable(std::initializer_list<std::string_view> words) {
-    for (std::string_view word : words) addKeyword(word);
+    for (std::string_view word : words)
+        if (!word.empty()) addWord(word);
     for (auto& [first, list] : keywordsTable_) std::stable_sort(list.begin(), list.end(), sortsBefore);
+    automaton_ = KeywordAutomaton(words_);
 }
 
 void KeywordsTable::AddKeyword(std::string_view word) {
     if (word.empty()) return;
     std::vector<std::u16string>& list = addWord(word);
     std::stable_sort(list.begin(), list.end(), sortsBefore);
+    automaton_ = KeywordAutomaton(words_);
 }
 
 const std::vector<std::u16string>* KeywordsTable::addKeyword(std::string_view word) {
     if (word.empty()) return nullptr;
-    return &addWord(word);
+    std::vector<std::u16string>& list = addWord(word);
+    automaton_ = KeywordAutomaton(words_);
+    return &list;
 }
 
 std::vector<std::u16string>& KeywordsTable::addWord(std::string_view word) {
     std::string valid = validUtf8(word);
     std::u16string units = toUtf16(valid);
     auto& list = keywordsTable_[units[0]];
-    trie_.Add(valid, static_cast<int>(words_.size()), static_cast<std::int32_t>(units.size()));
     words_.push_back(std::move(valid));
+    wordUnits_.push_back(static_cast<std::int32_t>(units.size()));
     list.push_back(std::move(units));
     return list;
 }
@@ -88,53 +113,39 @@ bool KeywordsTable::isKeyword(std::u16string_view text, int pos, std::u16string_
     return text.compare(static_cast<std::size_t>(pos), keyword.size(), keyword) == 0;
 }
 
-// Calls onHit(bytePos, unitPos, hit) for every occurrence in `text` (valid UTF-8).
-template <class F>
-bool KeywordsTable::scan(std::string_view text, F&& onHit) const {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t pos = 0;
-    std::int32_t units = 0;
-    bool any = false;
-    KeywordTrie::Hit hit;
-    while (pos < n) {
-        const std::uint8_t b = data[pos];
-        if (trie_.Starts(b) && trie_.LongestAt(text, pos, hit)) {
-            onHit(pos, units, hit);
-            any = true;
-            pos += hit.bytes;
-            units += hit.units;
-        } else {
-            units += unitsOf(b);
-            ++pos;
-        }
-    }
-    return any;
-}
-
 std::optional<std::vector<KeywordsTableResult>> KeywordsTable::Find(std::string_view text) const {
     if (text.empty()) return std::nullopt;
-    const std::string owned = utf8::is_valid(text.begin(), text.end()) ? std::string() : validUtf8(text);
+    const std::string owned = isUtf8(text) ? std::string() : validUtf8(text);
     const std::string_view valid = owned.empty() ? text : std::string_view(owned);
+    const std::vector<KeywordAutomaton::Match> matches = automaton_.FindAll(valid);
+    if (matches.empty()) return std::nullopt;
     std::vector<KeywordsTableResult> results;
-    scan(valid, [&](std::size_t, std::int32_t unitPos, const KeywordTrie::Hit& hit) {
-        results.push_back({unitPos, hit.units, words_[static_cast<std::size_t>(hit.word)]});
-    });
-    if (results.empty()) return std::nullopt;
+    results.reserve(matches.size());
+    // Positions in UTF-16 units, counted over the runs between matches.
+    std::size_t counted = 0;
+    std::int64_t units = 0;
+    for (const KeywordAutomaton::Match& match : matches) {
+        units += Data::Utf16Units(valid.substr(counted, match.begin - counted));
+        const std::int32_t length = wordUnits_[match.word];
+        results.push_back({static_cast<int>(units), length, words_[match.word]});
+        units += length;
+        counted = match.end;
+    }
     return results;
 }
 
 std::string KeywordsTable::Replace(std::string_view text, std::string_view pattern) const {
     if (text.empty()) return std::string(text);
-    const std::string owned = utf8::is_valid(text.begin(), text.end()) ? std::string() : validUtf8(text);
+    const std::string owned = isUtf8(text) ? std::string() : validUtf8(text);
     const std::string_view valid = owned.empty() ? text : std::string_view(owned);
+    const std::vector<KeywordAutomaton::Match> matches = automaton_.FindAll(valid);
+    if (matches.empty()) return std::string(text);
     std::string out;
     std::size_t start = 0;
-    const bool any = scan(valid, [&](std::size_t bytePos, std::int32_t, const KeywordTrie::Hit& hit) {
-        out.append(valid.substr(start, bytePos - start)).append(pattern);
-        start = bytePos + hit.bytes;
-    });
-    if (!any) return std::string(text);
+    for (const KeywordAutomaton::Match& match : matches) {
+        out.append(valid.substr(start, match.begin - start)).append(pattern);
+        start = match.end;
+    }
     out.append(valid.substr(start));
     return out;
 }

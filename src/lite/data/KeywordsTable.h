@@ -10,7 +10,9 @@
 //   table.Replace("xabcab", "*");  // "x**"
 //
 // Words are kept per first UTF-16 unit, longest first (the lists the plain
-// scan walks), and in a byte trie that Find and Replace use.
+// scan walks), and in a byte automaton (KeywordAutomaton) that Find and
+// Replace use: one pass over the text whatever the number of words. Adding
+// a word rebuilds the automaton, so a table is best made with all its words.
 
 #include <cstdint>
 #include <initializer_list>
@@ -21,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lite/data/KeywordTrie.h"
+#include "lite/data/KeywordAutomaton.h"
 
 namespace Tech::Vesk::Algo::String {
 
@@ -47,7 +49,7 @@ public:
     void AddKeyword(std::string_view word);
     /// Appends `word` to the list of its first character (creating it) and
     /// returns that list, unsorted; null for an empty word. A word added
-    /// twice is held twice.
+    /// twice is held twice. Find still takes the longest word at a position.
     const std::vector<std::u16string>* addKeyword(std::string_view word);
     /// The words that start with `first`, longest first; null when none.
     const std::vector<std::u16string>* Keywords(char16_t first) const;
@@ -62,17 +64,17 @@ public:
     /// `text` with every occurrence replaced by `pattern`; unchanged when there is none.
     std::string Replace(std::string_view text, std::string_view pattern) const;
     /// The plain scan over the lists: at each position try the words of its
-    /// first character longest first. The same results as Find, for UTF-16 text.
+    /// first character in list order. The same results as Find, for UTF-16
+    /// text, while every list is sorted (all but right after addKeyword).
     std::optional<std::vector<KeywordsTableResult>> FindByScan(std::u16string_view text) const;
 
 private:
     std::vector<std::u16string>& addWord(std::string_view word); // word not empty
-    template <class F>
-    bool scan(std::string_view text, F&& onHit) const;
 
     std::unordered_map<char16_t, std::vector<std::u16string>> keywordsTable_;
-    std::vector<std::string> words_; // by trie index, UTF-8
-    KeywordTrie trie_;
+    std::vector<std::string> words_;       // in the order added, valid UTF-8
+    std::vector<std::int32_t> wordUnits_;  // their lengths in UTF-16 units
+    KeywordAutomaton automaton_;
 };
 
 } // namespace Tech::Vesk::Algo::String

@@ -5,13 +5,14 @@ vesk_sources(
   CSVDataUtils.cpp
   CompositeFormat.cpp
   CsvReader.cpp
+  CsvTable.cpp
   CsvWriter.cpp
   FormatArg.cpp
   GameDataPacket.cpp
   I18nEngine.cpp
   I18nParser.cpp
   I18nTexts.cpp
-  KeywordTrie.cpp
+  KeywordAutomaton.cpp
   KeywordsTable.cpp
   LanguageType.cpp
   LinesFile.cpp
@@ -19,6 +20,7 @@ vesk_sources(
   Regex.cpp
   ResInfo.cpp
   ResInfoSet.cpp
+  Utf16Units.cpp
   WhiteSpace.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/utils/sources.cmake)

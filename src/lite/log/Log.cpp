@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lite/core/Exception.h"
+#include "lite/core/FacadeContext.h"
 #include "lite/log/ConsoleOutput.h"
 #include "lite/log/LoggerUtils.h"
 #include "lite/log/SimpleLogger.h"
@@ -19,8 +20,16 @@ using AppenderList = std::vector<std::shared_ptr<ILogAppender>>;
 // list without a lock; writers publish a changed copy. A replaced list is
 // retired, not freed, because another thread may still be walking it; the
 // list changes only a few times per run (start-up, tests), so the retired
-// copies stay few.
+// copies stay few. A reset frees them with the state: it runs when no other
+// thread logs.
 struct LogState {
+    static constexpr FacadeInfo Facade{"Log", FacadeLayer::Lite, FacadeThreads::Any};
+
+    LogState() = default;
+    LogState(const LogState&) = delete;
+    LogState& operator=(const LogState&) = delete;
+    ~LogState() { delete appenders.load(std::memory_order_relaxed); }
+
     std::atomic<const AppenderList*> appenders{
         new AppenderList{std::make_shared<SimpleLogger>()}};
     std::mutex writeLock; // serialises writers only; records never take it
@@ -32,11 +41,8 @@ struct LogState {
     std::atomic<bool> errorEnabled{true};
 };
 
-// Never destroyed: destructors of other static objects may still log at exit.
-LogState& state() {
-    static LogState* s = new LogState();
-    return *s;
-}
+// Never destroyed at exit: destructors of other static objects may still log.
+LogState& state() { return FacadeContext<LogState>::Get(); }
 
 const AppenderList& currentList() { return *state().appenders.load(std::memory_order_acquire); }
 

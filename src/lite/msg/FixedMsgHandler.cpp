@@ -1,7 +1,5 @@
 #include "lite/msg/FixedMsgHandler.h"
 
-#include <exception>
-
 #include <fmt/format.h>
 
 #include "lite/core/Exception.h"
@@ -10,18 +8,11 @@
 
 namespace Tech::Vesk::Msg {
 
-bool FixedMsgHandler::Execute(MsgData* msg) {
-    if (!_handler) return true;
-    try {
-        _handler(msg);
-    } catch (...) {
-        auto ex = std::current_exception();
-        Logger::Log::Error(fmt::format("Execute msg handler error, method={0}, info={1}, msg={2}, error={3}",
-                                       _handler.OperationText(), _info.value_or(std::string()),
-                                       msg ? msg->ToString() : std::string(), ExceptionMessage(ex)),
-                           ex);
-    }
-    return true;
+void FixedMsgHandler::ReportFailure(MsgData* msg, const std::exception_ptr& ex) const {
+    Logger::Log::Error(fmt::format("Execute msg handler error, method={0}, info={1}, msg={2}, error={3}",
+                                   _handler.OperationText(), _info.value_or(std::string()),
+                                   msg ? msg->ToString() : std::string(), ExceptionMessage(ex)),
+                       ex);
 }
 
 bool FixedMsgHandler::IsSameHandler(const MsgListener& handler) const { return handler && _handler == handler; }

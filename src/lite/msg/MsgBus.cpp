@@ -1,10 +1,18 @@
 #include "lite/msg/MsgBus.h"
 
+#include "lite/core/FacadeContext.h"
+
 namespace Tech::Vesk::Msg {
 
-MsgDispatcher& MsgBus::dispatcher() {
-    static MsgDispatcher* const _dispatcher = new MsgDispatcher();
-    return *_dispatcher;
-}
+namespace {
+
+struct MsgBusState {
+    static constexpr FacadeInfo Facade{"MsgBus", FacadeLayer::Lite, FacadeThreads::Main};
+    MsgDispatcher _dispatcher;
+};
+
+} // namespace
+
+MsgDispatcher& MsgBus::dispatcher() { return FacadeContext<MsgBusState>::Get()._dispatcher; }
 
 } // namespace Tech::Vesk::Msg

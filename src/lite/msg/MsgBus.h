@@ -1,7 +1,7 @@
 #pragma once
 // MsgBus: the process-wide dispatcher for game-wide messages, as static
 // operations. The dispatcher is created at first use and lives until the
-// process ends; ClearListener is its only reset.
+// process ends; ClearListener is its only reset in a game. Main thread only.
 //
 //   MsgBus::AddListener("LevelWon", MsgListener::Bind<&Hud::OnLevelWon>(hud), true);
 //   MsgBus::SendMsg("LevelWon", "stars", 3);
@@ -61,8 +61,9 @@ public:
     }
 
 private:
-    // `_dispatcher`: created at first use, never destroyed, so listeners
-    // outliving static destruction never see it gone.
+    // `_dispatcher`, in the facade's context: created at first use, never
+    // destroyed at exit, so listeners outliving static destruction never see
+    // it gone.
     static MsgDispatcher& dispatcher();
 };
 

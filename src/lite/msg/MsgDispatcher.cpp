@@ -1,15 +1,17 @@
 #include "lite/msg/MsgDispatcher.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <functional>
-#include <unordered_map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "lite/core/Exception.h"
-#include "lite/core/ScalableList.h"
+#include "lite/core/ListenerCore.h"
+#include "lite/core/TextHash.h"
 #include "lite/log/Log.h"
 #include "lite/msg/FixedMsgHandler.h"
 #include "lite/msg/WeakMsgHandler.h"
@@ -18,27 +20,77 @@ namespace Tech::Vesk::Msg {
 
 namespace {
 
-using HandlerPtr = std::shared_ptr<IMsgHandler>;
-using HandlerList = Sys::ScalableList<HandlerPtr>;
-using ListPtr = std::shared_ptr<HandlerList>;
+enum class HandlerKind : std::uint8_t { Fixed, Weak, Other };
 
-// Lets the map be searched with a string_view, so a send builds no string.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+// One registration: the handler, the identity of the listener it was made
+// for (what the list indexes), and how a send calls it. For the framework's
+// own handlers, `call` is a copy of the delegate the handler calls, so a send
+// reaches the listener without a virtual call or a visit to the handler.
+struct Registration {
+    MsgListener call;
+    HandlerKind kind = HandlerKind::Other;
+    std::shared_ptr<IMsgHandler> handler;
+    DelegateKey key;
 };
+
+struct RegistrationKey {
+    DelegateKey operator()(const Registration& registration) const { return registration.key; }
+};
+
+using HandlerList = ListenerCore<Registration, RegistrationKey, DelegateKeyHash>;
+
+Registration registrationOf(std::shared_ptr<IMsgHandler> handler, DelegateKey key) {
+    Registration registration{{}, HandlerKind::Other, std::move(handler), key};
+    const IMsgHandler& made = *registration.handler;
+    if (typeid(made) == typeid(FixedMsgHandler)) {
+        registration.kind = HandlerKind::Fixed;
+        registration.call = static_cast<const FixedMsgHandler&>(made).Listener();
+    } else if (typeid(made) == typeid(WeakMsgHandler)) {
+        registration.kind = HandlerKind::Weak;
+        registration.call = static_cast<const WeakMsgHandler&>(made).Method();
+    }
+    return registration;
+}
+
+[[gnu::noinline]] void reportFailure(const Registration& registration, MsgData* msg, const std::exception_ptr& ex) {
+    if (registration.kind == HandlerKind::Fixed)
+        static_cast<const FixedMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
+    else
+        static_cast<const WeakMsgHandler&>(*registration.handler).ReportFailure(msg, ex);
+}
+
+// Executes the registration's handler. The framework's own handlers run as
+// their Execute does, on the registration's copy of their delegate; any other
+// handler, or one made from a null listener, through its own Execute.
+bool execute(const Registration& registration, MsgData* msg) {
+    const MsgListener& call = registration.call;
+    if (!call) return registration.handler->Execute(msg);
+    // A weak delegate whose target is gone: a weak registration asks to be
+    // dropped, a strong one (of a weak delegate) stays and calls nothing.
+    if (!call.IsAlive()) return registration.kind == HandlerKind::Fixed;
+    try {
+        call(msg);
+    } catch (...) {
+        reportFailure(registration, msg, std::current_exception());
+    }
+    return true;
+}
 
 } // namespace
 
 struct MsgDispatcher::State {
-    using Map = std::unordered_map<std::string, ListPtr, NameHash, std::equal_to<>>;
+    using Map = TextMap<std::unique_ptr<HandlerList>>;
 
-    // Each list is shared with the sends walking it, so a list that is
-    // cleared and dropped meanwhile stays valid for them.
     Map map;
     // The map's entries in first-registration order (map nodes never move).
     std::vector<const Map::value_type*> order;
     bool isCanceled = false;
+    // Sends in progress. While one runs, the lists that ClearListener drops
+    // wait in `retired`, and a dispatcher destroyed by a listener leaves its
+    // state (`orphaned`) to the outermost send, which deletes it.
+    int sends = 0;
+    bool orphaned = false;
+    std::vector<std::unique_ptr<HandlerList>> retired;
 
     HandlerList* find(std::string_view name) const {
         if (name.empty()) return nullptr;
@@ -46,17 +98,57 @@ struct MsgDispatcher::State {
         return it == map.end() ? nullptr : it->second.get();
     }
 
+    // Empties every list, which ends the walks over them, and forgets the names.
     void clear() {
-        for (auto& [name, list] : map) list->Clear();
-        order.clear();
+        Map dropped = std::move(map);
         map.clear();
+        order.clear();
+        for (auto& [name, list] : dropped) {
+            list->Clear();
+            if (sends > 0) retired.push_back(std::move(list));
+        }
+    }  // the lists no send walks are released last, once the state is consistent
+
+    // A name registered by a registration that then failed.
+    void forget(std::string_view name) {
+        auto it = map.find(name);
+        if (it == map.end() || !it->second->Empty()) return;
+        std::erase(order, &*it);
+        map.erase(it);
     }
 };
 
-MsgDispatcher::MsgDispatcher() : state_(std::make_shared<State>()) {}
+// Counts a send for its whole walk; the outermost one releases what sends kept.
+class MsgDispatcher::Sending {
+public:
+    explicit Sending(State* state) : state_(state) { ++state->sends; }
+    ~Sending() {
+        if (--state_->sends == 0 && (state_->orphaned || !state_->retired.empty())) settle();
+    }
+    Sending(const Sending&) = delete;
+    Sending& operator=(const Sending&) = delete;
 
-// A send still walking these lists ends before its next handler.
-MsgDispatcher::~MsgDispatcher() { state_->clear(); }
+private:
+    // Out of line, so that the end of a plain send stays a decrement and a test.
+    [[gnu::noinline]] void settle() {
+        std::vector<std::unique_ptr<HandlerList>> retired = std::move(state_->retired);
+        state_->retired.clear();
+        if (state_->orphaned) delete state_;
+    }  // the retired lists are released last
+
+    State* state_;
+};
+
+MsgDispatcher::MsgDispatcher() : state_(std::make_unique<State>()) {}
+
+MsgDispatcher::~MsgDispatcher() {
+    if (state_->sends == 0) return;
+    // Destroyed by one of its own listeners: end the running walks and leave
+    // the state to the outermost send.
+    state_->clear();
+    State* orphan = state_.release();
+    orphan->orphaned = true;
+}
 
 std::shared_ptr<IMsgHandler> MsgDispatcher::HandlerWrapper(const MsgListener& listener, bool isWeak,
                                                            const std::optional<std::string>& info) {
@@ -68,34 +160,43 @@ std::shared_ptr<IMsgHandler> MsgDispatcher::HandlerWrapper(const MsgListener& li
 void MsgDispatcher::AddListener(std::string_view name, const MsgListener& listener, bool isWeak,
                                 std::optional<std::string> info) {
     if (!listener || name.empty() || HasListener(name, listener)) return;
+    bool created = false;
     if (!state_->find(name)) {
-        auto it = state_->map.emplace(std::string(name), std::make_shared<HandlerList>()).first;
+        auto it = state_->map.emplace(std::string(name), std::make_unique<HandlerList>()).first;
         state_->order.push_back(&*it);
+        created = true;
     }
-    // The factory may be a subclass's code, so the list is looked up after it.
-    HandlerPtr handler = HandlerWrapper(listener, isWeak, info);
+    std::shared_ptr<IMsgHandler> handler;
+    try {
+        handler = HandlerWrapper(listener, isWeak, info);
+    } catch (...) {
+        // A refused registration leaves no trace, not even its name.
+        if (created) state_->forget(name);
+        throw;
+    }
     if (!handler) return;
-    if (HandlerList* list = state_->find(name)) list->Add(std::move(handler));
+    // The factory may be a subclass's code, so the list is looked up after it.
+    if (HandlerList* list = state_->find(name)) list->Append(registrationOf(std::move(handler), listener.Key()));
 }
 
 bool MsgDispatcher::HasListener(std::string_view name, const MsgListener& listener) const {
     if (!listener) return false;
     const HandlerList* list = state_->find(name);
-    if (!list) return false;
-    for (const HandlerPtr& handler : *list)
-        if (handler->IsSameHandler(listener)) return true;
-    return false;
+    return list && list->AnyOf(listener.Key(), [&](const Registration& registration) {
+        return registration.handler->IsSameHandler(listener);
+    });
 }
 
 std::int32_t MsgDispatcher::ListenerCount(std::string_view name) const {
     const HandlerList* list = state_->find(name);
-    return list ? list->Count() : 0;
+    return list ? static_cast<std::int32_t>(list->Count()) : 0;
 }
 
 void MsgDispatcher::RemoveListener(std::string_view name, const MsgListener& handler) {
     HandlerList* list = state_->find(name);
-    if (!list) return;
-    list->RemoveWhere([&](const HandlerPtr& entry) { return entry->IsSameHandler(handler); });
+    if (!list || !handler) return;
+    list->RemoveIf(handler.Key(),
+                   [&](const Registration& registration) { return registration.handler->IsSameHandler(handler); });
 }
 
 void MsgDispatcher::RemoveListener(std::string_view name) {
@@ -147,19 +248,17 @@ void MsgDispatcher::CancelCurrentMsg() { state_->isCanceled = true; }
 
 void MsgDispatcher::sendMsg(std::string_view name, MsgData* msg) {
     if (name.empty()) return;
-    // Held for the whole walk: a listener may destroy this dispatcher, after
-    // which `this` is not touched again.
-    std::shared_ptr<State> state = state_;
+    // A listener may destroy this dispatcher; after that `this` is not
+    // touched again, and the state lives until the outermost send ends.
+    State* state = state_.get();
+    Sending sending(state);
     try {
-        auto it = state->map.find(name);
-        if (it == state->map.end()) return;
-        ListPtr list = it->second;
-        if (list->Count() < 1) return;
+        HandlerList* list = state->find(name);
+        if (!list || list->Count() < 1) return;
         state->isCanceled = false;
-        for (auto walk = list->GetEnumerator(); walk.MoveNext();) {
+        for (HandlerList::Walk walk(*list); const Registration* registration = walk.Next();) {
             if ((msg && msg->IsCanceled) || state->isCanceled) break;
-            const HandlerPtr& handler = walk.Current();
-            if (!handler->Execute(msg)) list->Remove(handler);
+            if (!execute(*registration, msg)) walk.RemoveCurrent();
         }
     } catch (...) {
         auto ex = std::current_exception();
@@ -173,13 +272,13 @@ std::string MsgDispatcher::Dump() const {
     std::string text = fmt::format("[MsgDispatcher] ({0})", state_->map.size());
     int number = 0;
     for (const State::Map::value_type* entry : state_->order) {
-        const HandlerList& list = *entry->second;
+        HandlerList& list = *entry->second;
         if (list.Count() < 1) continue;
         text += fmt::format("\n\t{0}> {1} : {2}", ++number, entry->first, list.Count());
-        for (const HandlerPtr& handler : list) {
+        for (HandlerList::Walk walk(list); const Registration* registration = walk.Next();) {
             text += "\n\t\t> ";
-            text += handler->ToString();
-            if (const auto& info = handler->Info()) {
+            text += registration->handler->ToString();
+            if (const auto& info = registration->handler->Info()) {
                 text += "\n\t\t\t";
                 text += *info;
             }

@@ -8,9 +8,10 @@
 //   dispatcher.SendMsg("Tick");                  // a null message, allocates nothing
 //
 // Rules of a send:
-//   - handlers run in registration order over the list as it stood when the
-//     send began: one added meanwhile runs from the next send on, one removed
-//     before its turn is skipped;
+//   - handlers run in registration order over the handlers present when the
+//     send began: one added meanwhile runs from the next send on; one removed
+//     meanwhile (also by a nested send, or by ClearListener) is not called
+//     again by any running send, since its target may already be gone;
 //   - `msg->IsCanceled` or `CancelCurrentMsg()` ends the walk before the next
 //     handler. The cancel flag is one per dispatcher: a send that finds
 //     handlers clears it at its start, a nested send (made by a listener)
@@ -20,7 +21,9 @@
 //     name (ListenerCount still counts it until then).
 // Listeners may register, remove, send, cancel and clear from inside a send.
 // The dispatcher may even be destroyed by one of its listeners: the running
-// send then ends after that listener. Main thread only.
+// send then ends after that listener. Registering, finding and removing a
+// listener cost O(1) whatever the number of listeners under the name, and a
+// send copies no reference count. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +48,10 @@ public:
     /// Registers `listener` under `name`, at most once per name: nothing
     /// happens for a null listener, an empty name or a listener already
     /// registered there (whatever `isWeak` and `info` say). `info` is a label
-    /// shown by Dump and in error texts.
+    /// shown by Dump and in error texts. A weak registration of a listener
+    /// with nothing to watch (a free function, a lambda, a plain target that
+    /// no shared_ptr owns) throws std::invalid_argument naming the fix, and
+    /// leaves no trace.
     void AddListener(std::string_view name, const MsgListener& listener, bool isWeak = false,
                      std::optional<std::string> info = std::nullopt);
     /// Whether `listener` is registered under `name`.
@@ -92,7 +98,9 @@ public:
 
 protected:
     /// Turns a registration into a handler: null for a null listener, else a
-    /// WeakMsgHandler or a FixedMsgHandler.
+    /// WeakMsgHandler or a FixedMsgHandler. A handler is found again (by
+    /// HasListener and RemoveListener) under the identity of the listener it
+    /// was made for, and its IsSameHandler confirms the match.
     virtual std::shared_ptr<IMsgHandler> HandlerWrapper(const MsgListener& listener, bool isWeak,
                                                         const std::optional<std::string>& info);
 
@@ -103,7 +111,8 @@ private:
     // The registrations and the cancel flag live apart from the object, so a
     // send in progress keeps them while a listener destroys the dispatcher.
     struct State;
-    std::shared_ptr<State> state_;
+    class Sending;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace Tech::Vesk::Msg

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 #include "lite/core/Exception.h"
@@ -71,6 +72,111 @@ std::string guidDigits(std::string_view text) {
 
 std::string readUcid(const std::string& ucidFile) { return trim(IOUtils::ReadTextFile(ucidFile, false).value_or("")); }
 
+// A player id with the archive key made from it.
+struct ArchiveId {
+    std::string ucid;
+    std::vector<std::uint8_t> key;
+};
+
+// The archive's files, by full name.
+struct ArchiveFiles {
+    explicit ArchiveFiles(const std::string& root)
+        : check(IOUtils::Paths({root, std::string(ArchiveUtils::CHECK_CODE_FILE)})),
+          ucid(IOUtils::Paths({root, std::string(ArchiveUtils::UCID_FILE)})) {}
+    std::string check;
+    std::string ucid;
+};
+
+// The id `ucid` with its key; none after "Make key fail : " + ucid (and
+// GuidToKey's line saying why).
+std::optional<ArchiveId> idOf(const std::string& ucid) {
+    DataKey key = ArchiveUtils::GuidToKey(ucid);
+    if (!key) {
+        Log::Error("Make key fail : " + ucid);
+        return std::nullopt;
+    }
+    return ArchiveId{ucid, std::move(*key)};
+}
+
+// The stored id; none after "Cannot find ucid : <file>" or "Make key fail : ".
+std::optional<ArchiveId> storedId(const ArchiveFiles& files) {
+    if (!IOUtils::ExistFile(files.ucid)) {
+        Log::Error("Cannot find ucid : " + files.ucid);
+        return std::nullopt;
+    }
+    return idOf(readUcid(files.ucid));
+}
+
+// Whether the check code opens with the id's key; else "Check code test fail : " + ucid.
+bool proves(const ArchiveFiles& files, const ArchiveId& id) {
+    try {
+        std::optional<std::vector<std::uint8_t>> code = IOUtils::ReadFile(files.check);
+        if (ArchiveUtils::TestCheckCode(code, id.key)) return true;
+        Log::Error("Check code test fail : " + id.ucid);
+    } catch (...) {
+        Log::Error("Check code test fail : " + id.ucid, std::current_exception());
+    }
+    return false;
+}
+
+bool isBookkeeping(const std::string& file, const std::string& root) {
+    const fs::path relative = fs::path(file).lexically_relative(detail::FullName(root));
+    return std::distance(relative.begin(), relative.end()) == 1 && ArchiveUtils::IsUnencryptedFile(relative.string());
+}
+
+// Calls `visit(file, directory, name)` for every data file of the archive:
+// its bookkeeping files and the leftovers of interrupted writes are skipped.
+template <class Visit>
+void forEachDataFile(const std::string& root, Visit&& visit) {
+    for (const std::string& file : IOUtils::FindFiles(root, true, "*")) {
+        const fs::path p(file);
+        const std::string name = p.filename().string();
+        if (isBookkeeping(file, root) || Persist::detail::IsWriteLeftover(name)) continue;
+        visit(file, p.parent_path().string(), name);
+    }
+}
+
+// Decodes every data file under the proven `id` and removes the check code;
+// the files that stay as they were (they do not decode) go to `left`.
+bool decodeUnder(const std::string& path, const ArchiveFiles& files, const ArchiveId& id,
+                 std::set<std::string>& left) {
+    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
+        const std::optional<std::string> text = PersistUtils::ReadDataFile(dir, name, id.key);
+        if (!text || !IOUtils::WriteTextFile(file, *text, false)) left.insert(file);
+    });
+    // Still marked encrypted, the plain files would not decode: say so.
+    return IOUtils::DeleteFile(files.check);
+}
+
+// Encodes every plain data file but those in `left` under `id`, storing its
+// ucid first when `storeUcid`.
+bool encodeUnder(const std::string& path, const ArchiveFiles& files, const ArchiveId& id, bool storeUcid,
+                 const std::set<std::string>& left) {
+    // Keying the files under the old id while reporting the new one would
+    // hand the caller an archive it cannot open.
+    if (storeUcid && !IOUtils::WriteTextFile(files.ucid, id.ucid, false)) return false;
+    // Without its marker the keyed files would be read as plain text.
+    if (!IOUtils::WriteFile(files.check, *ArchiveUtils::EncryptCheckCode(id.key))) return false;
+    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
+        if (left.count(file)) return;
+        // Read as a plain data file, byte for byte: a text file read would
+        // drop a leading U+FEFF that belongs to the value.
+        if (const std::optional<std::string> text = PersistUtils::ReadDataFile(dir, name, std::nullopt))
+            PersistUtils::WriteDataFile(dir, name, *text, id.key);
+    });
+    return true;
+}
+
+// Decodes an encrypted archive under `ucid`, or under its stored ucid.
+bool decode(const std::string& path, const std::optional<std::string>& ucid, std::set<std::string>& left) {
+    if (path.empty() || !IOUtils::ExistDir(path)) return false;
+    const ArchiveFiles files(path);
+    if (!IOUtils::ExistFile(files.check)) return true;
+    const std::optional<ArchiveId> id = ucid ? idOf(*ucid) : storedId(files);
+    if (!id || !proves(files, *id)) return false;
+    return decodeUnder(path, files, *id, left);
+}
+
 } // namespace
 
 DataKey ArchiveUtils::GuidToKey(std::string_view guid) {
@@ -130,94 +236,39 @@ bool ArchiveUtils::IsUnencryptedFile(std::string_view name) {
     return false;
 }
 
-bool ArchiveUtils::isBookkeeping(const std::string& file, const std::string& root) {
-    const fs::path relative = fs::path(file).lexically_relative(detail::FullName(root));
-    return std::distance(relative.begin(), relative.end()) == 1 && IsUnencryptedFile(relative.string());
-}
-
-// Calls `visit(file, directory, name)` for every data file of the archive:
-// its bookkeeping files and the leftovers of interrupted writes are skipped.
-void ArchiveUtils::forEachDataFile(const std::string& root, const DataFileVisit& visit) {
-    for (const std::string& file : IOUtils::FindFiles(root, true, "*")) {
-        const fs::path p(file);
-        const std::string name = p.filename().string();
-        if (isBookkeeping(file, root) || Persist::detail::IsWriteLeftover(name)) continue;
-        visit(file, p.parent_path().string(), name);
-    }
-}
-
 bool ArchiveUtils::DecodeArchivePath(const std::string& path) {
-    if (path.empty() || !IOUtils::ExistDir(path)) return false;
-    const std::string checkFile = IOUtils::Paths({path, std::string(CHECK_CODE_FILE)});
-    const std::string ucidFile = IOUtils::Paths({path, std::string(UCID_FILE)});
-    if (!IOUtils::ExistFile(checkFile)) return true;
-    if (!IOUtils::ExistFile(ucidFile)) {
-        Log::Error("Cannot find ucid : " + ucidFile);
-        return false;
-    }
-    const std::string ucid = readUcid(ucidFile);
-    const DataKey key = GuidToKey(ucid);
-    if (!key) {
-        Log::Error("Make key fail : " + ucid);
-        return false;
-    }
-    try {
-        std::optional<std::vector<std::uint8_t>> code = IOUtils::ReadFile(checkFile);
-        if (!TestCheckCode(code, key)) {
-            Log::Error("Check code test fail : " + ucid);
-            return false;
-        }
-    } catch (...) {
-        Log::Error("Check code test fail : " + ucid, std::current_exception());
-        return false;
-    }
-    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
-        if (const std::optional<std::string> text = PersistUtils::ReadDataFile(dir, name, key))
-            IOUtils::WriteTextFile(file, *text, false);
-    });
-    // Still marked encrypted, the plain files would not decode: say so.
-    return IOUtils::DeleteFile(checkFile);
+    std::set<std::string> left;
+    return decode(path, std::nullopt, left);
+}
+
+bool ArchiveUtils::DecodeArchivePath(const std::string& path, std::string_view ucid) {
+    std::set<std::string> left;
+    return decode(path, std::string(ucid), left);
 }
 
 bool ArchiveUtils::EncodeArchivePath(const std::string& path, const std::optional<std::string>& newUcid) {
     if (path.empty() || !IOUtils::ExistDir(path)) return false;
-    const std::string checkFile = IOUtils::Paths({path, std::string(CHECK_CODE_FILE)});
-    const std::string ucidFile = IOUtils::Paths({path, std::string(UCID_FILE)});
-    if (IOUtils::ExistFile(checkFile)) {
+    const ArchiveFiles files(path);
+    if (IOUtils::ExistFile(files.check)) {
         Log::Debug("Archive path is encrypted : " + path);
         if (!newUcid || newUcid->empty()) return true;
-        if (!IOUtils::ExistFile(ucidFile)) {
-            Log::Error("Cannot find ucid : " + ucidFile);
+        if (!IOUtils::ExistFile(files.ucid)) {
+            Log::Error("Cannot find ucid : " + files.ucid);
             return false;
         }
-        if (readUcid(ucidFile) == *newUcid) return true;
-        if (!DecodeArchivePath(path)) return false;
+        if (readUcid(files.ucid) == *newUcid) return true;
+        // Both keys are made, and the old one proven, before any file changes.
+        const std::optional<ArchiveId> newId = idOf(*newUcid);
+        if (!newId) return false;
+        const std::optional<ArchiveId> oldId = storedId(files);
+        if (!oldId || !proves(files, *oldId)) return false;
+        std::set<std::string> left;
+        if (!decodeUnder(path, files, *oldId, left)) return false;
+        return encodeUnder(path, files, *newId, true, left);
     }
-    if (newUcid) {
-        if (newUcid->empty()) {
-            Log::Error("Make key fail : ");
-            return false;
-        }
-        // Keying the files under the old id while reporting the new one would
-        // hand the caller an archive it cannot open.
-        if (!IOUtils::WriteTextFile(ucidFile, *newUcid, false)) return false;
-    } else if (!IOUtils::ExistFile(ucidFile)) {
-        Log::Error("Cannot find ucid : " + ucidFile);
-        return false;
-    }
-    const std::string ucid = readUcid(ucidFile);
-    const DataKey key = GuidToKey(ucid);
-    if (!key) {
-        Log::Error("Make key fail : " + ucid);
-        return false;
-    }
-    // Without its marker the keyed files would be read as plain text.
-    if (!IOUtils::WriteFile(checkFile, *EncryptCheckCode(key))) return false;
-    forEachDataFile(path, [&](const std::string& file, const std::string& dir, const std::string& name) {
-        if (const std::optional<std::string> text = IOUtils::ReadTextFile(file, false))
-            PersistUtils::WriteDataFile(dir, name, *text, key);
-    });
-    return true;
+    const std::optional<ArchiveId> id = newUcid ? idOf(*newUcid) : storedId(files);
+    if (!id) return false;
+    return encodeUnder(path, files, *id, newUcid.has_value(), {});
 }
 
 } // namespace Tech::Vesk::Utils

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,16 +61,17 @@ public:
     /// Turns an encrypted archive into a plain one after proving its ucid
     /// with the check code; true for one that is plain already.
     static bool DecodeArchivePath(const std::string& path);
+    /// As above, proving and decoding with `ucid` instead of the stored one
+    /// (whose file may be missing or wrong; it is left as it is).
+    static bool DecodeArchivePath(const std::string& path, std::string_view ucid);
     /// Turns an archive into an encrypted one under `newUcid`, or under its
     /// stored ucid when `newUcid` is none; an encrypted archive under another
     /// id is decoded first. True without change for an encrypted archive and
-    /// a none, empty or equal `newUcid`.
+    /// a none, empty or equal `newUcid`. Every key is made, and the old one
+    /// proven, before anything changes: a `newUcid` that is no GUID leaves
+    /// the archive as it was. Values are carried byte for byte; a file that
+    /// does not decode under the old key is left as it is.
     static bool EncodeArchivePath(const std::string& path, const std::optional<std::string>& newUcid);
-
-private:
-    static bool isBookkeeping(const std::string& file, const std::string& root);
-    using DataFileVisit = std::function<void(const std::string& file, const std::string& dir, const std::string& name)>;
-    static void forEachDataFile(const std::string& root, const DataFileVisit& visit);
 };
 
 } // namespace Tech::Vesk::Utils

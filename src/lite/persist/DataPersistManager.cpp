@@ -1,12 +1,21 @@
 #include "lite/persist/DataPersistManager.h"
 
-#include <deque>
-#include <mutex>
+#include <fmt/format.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lite/core/Exception.h"
+#include "lite/core/FacadeContext.h"
+#include "lite/core/ThreadSafety.h"
 #include "lite/core/TimeUtils.h"
+#include "lite/data/utils/FileOps.h"
 #include "lite/log/Log.h"
+#include "lite/persist/PersistUtils.h"
 
 namespace Tech::Vesk::Persist {
 
@@ -15,99 +24,288 @@ using Utils::TimeUtils;
 
 namespace {
 
-// The queue and its lock. Never destroyed: a worker may still be draining
-// while the process exits, and must not meet a destroyed queue.
-struct Queue {
-    std::mutex lock;
-    std::deque<std::shared_ptr<IPersistTask>> buffer;
+// How often an idle worker looks for work handed to it. Handing work over
+// only sets a flag, so an Append never waits for a system call.
+constexpr auto IdlePoll = std::chrono::milliseconds(2);
+
+// A queued task with the name it coalesces by, read once when appended;
+// none when Name() threw, and then it coalesces with nothing.
+struct Entry {
+    std::shared_ptr<IPersistTask> task;
+    std::optional<std::string> name;
 };
 
-Queue& queue() {
-    static Queue* q = new Queue;
-    return *q;
-}
+// The queue, its lock and its flags. Never destroyed at exit: a worker may
+// still be draining while the process exits, and must not meet a destroyed
+// queue. A reset (tests) ends the worker first; see BeforeReset.
+//
+// Memory is handed back and forth rather than freed across threads, since a
+// worker freeing what an appending thread allocated would contend with it
+// for the allocator's lock at every task: the worker swaps `buffer` out
+// whole and gives its own emptied vector back in the same hold of the lock,
+// and the tasks it has run go to `ran`, for the next Append to release on
+// its own thread (or the worker, once the queue has run empty).
+struct Queue {
+    static constexpr FacadeInfo Facade{"DataPersistManager", FacadeLayer::Lite, FacadeThreads::Any};
+
+    Mutex lock;
+    // Appended at the end, taken from the front.
+    std::vector<Entry> buffer VESK_GUARDED_BY(lock);
+    std::vector<Entry> ran VESK_GUARDED_BY(lock);
+    // A worker thread exists, working or idle.
+    bool workerAlive VESK_GUARDED_BY(lock) = false;
+    // Asks an idle worker to end now instead of at the end of its wait.
+    bool endIdle VESK_GUARDED_BY(lock) = false;
+    // Signals an idle worker's end, and requests to end.
+    std::condition_variable_any changed;
+    // The worker has work (DataPersistManager::Runing).
+    std::atomic<bool> runing{false};
+    // End of the pause window in ms; 0 = not paused.
+    std::atomic<std::int64_t> pauseTime{0};
+
+    // A reset drops the waiting tasks, lets the worker finish the one it
+    // runs and ends its thread: the worker holds this queue, so it must be
+    // gone before the queue is.
+    void BeforeReset();
+};
+
+Queue& queue() { return FacadeContext<Queue>::Get(); }
 
 std::int64_t now() { return TimeUtils::GetMSTimeStamp(); }
 
+std::optional<std::string> nameOf(const IPersistTask& task) {
+    try {
+        return task.Name();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::Error("Save data task name error, message=" + ExceptionMessage(error), error);
+        return std::nullopt;
+    }
+}
+
+// The task at `at` in `tasks`, replaced by each following task of the same
+// name; `at` moves past them, and the replaced ones go to `dropped`.
+Entry takeCoalesced(std::vector<Entry>& tasks, std::size_t& at, std::vector<Entry>& dropped) {
+    Entry entry = std::move(tasks[at++]);
+    if (entry.name) {
+        while (at < tasks.size() && tasks[at].name == entry.name) {
+            dropped.push_back(std::move(entry));
+            entry = std::move(tasks[at++]);
+        }
+    }
+    return entry;
+}
+
+// Moves `from` to the end of `to`.
+void append(std::vector<Entry>& to, std::vector<Entry>& from) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        for (Entry& e : from) to.push_back(std::move(e));
+    }
+    from.clear();
+}
+
 } // namespace
+
+// The worker thread: drains the queue, then waits idle for a while.
+class SaveWorker {
+public:
+    // Gives the queue's work to the worker: the idle one, or a new thread.
+    static void Start(Queue& q) VESK_REQUIRES(q.lock) {
+        q.runing.store(true);
+        if (q.workerAlive) return; // the idle worker sees `runing` and drains
+        q.workerAlive = true;
+        q.endIdle = false;
+        try {
+            std::thread(&SaveWorker::run, &q).detach();
+        } catch (...) {
+            // No worker exists, so the next Append must try again.
+            q.workerAlive = false;
+            q.runing.store(false);
+            throw;
+        }
+    }
+
+private:
+    // Works on the queue it was started for, even if a reset has replaced it.
+    static void run(Queue* queue) {
+        Queue& q = *queue;
+        do drain(q);
+        while (waitIdle(q));
+    }
+
+    // Runs tasks until the queue is empty and the directories they wrote are
+    // flushed; then clears `runing` in the same hold of the lock that found
+    // the queue empty, so a task appended after that hands over new work and
+    // one appended before it is taken here.
+    static void drain(Queue& q) {
+        // Files replaced by this pass have their directories flushed once,
+        // at its end, instead of once per file.
+        Utils::detail::DirectoryFlushBatch batch;
+        // The queue is taken whole in one short hold of the lock and
+        // coalesced outside it, so that a worker skipping superseded writes
+        // does not keep Append waiting for the lock.
+        std::vector<Entry> taken;
+        std::vector<Entry> ran;
+        while (true) {
+            {
+                LockGuard guard(q.lock);
+                append(q.ran, ran);
+                if (q.buffer.empty() && !batch.Pending()) {
+                    q.runing.store(false);
+                    return;
+                }
+                taken.clear();
+                taken.swap(q.buffer);
+            }
+            if (taken.empty()) flush(batch);
+            for (std::size_t at = 0; at < taken.size();) {
+                Entry next = takeCoalesced(taken, at, ran);
+                if (at == taken.size()) joinLaterTasks(q, next, ran);
+                execute(next);
+                ran.push_back(std::move(next));
+            }
+        }
+    }
+
+    // The last group taken still reaches the queue's tail: tasks of its name
+    // appended since then join it, as First() would coalesce them now.
+    static void joinLaterTasks(Queue& q, Entry& entry, std::vector<Entry>& dropped) {
+        if (!entry.name) return;
+        LockGuard guard(q.lock);
+        std::size_t at = 0;
+        while (at < q.buffer.size() && q.buffer[at].name == entry.name) {
+            dropped.push_back(std::move(entry));
+            entry = std::move(q.buffer[at++]);
+        }
+        q.buffer.erase(q.buffer.begin(), q.buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    static void execute(Entry& entry) {
+        try {
+            entry.task->Execute();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Log::Error("Save data error, name=" + entry.name.value_or("") + ", message=" + ExceptionMessage(error),
+                       error);
+        }
+    }
+
+    static void flush(Utils::detail::DirectoryFlushBatch& batch) {
+        // The files were renamed into place: they hold their new data.
+        for (const auto& failure : batch.Flush())
+            Log::Warn(fmt::format("{0} : {1}, path={2}", Utils::PersistUtils::DirectoryFlushWarning, failure.what(),
+                                  failure.path1().string()));
+    }
+
+    // Releases the tasks of the pass that the appending threads have not
+    // released: the queue has run empty, so nobody is appending a burst.
+    static void releaseRan(Queue& q) {
+        std::vector<Entry> ran;
+        LockGuard guard(q.lock);
+        ran.swap(q.ran);
+    }
+
+    // Waits until work is handed over (true) or the wait is over and the
+    // thread ends (false).
+    static bool waitIdle(Queue& q) {
+        releaseRan(q);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::IdleParkMS);
+        LockGuard guard(q.lock);
+        while (!q.runing.load()) {
+            if (q.endIdle || std::chrono::steady_clock::now() >= until) {
+                q.workerAlive = false;
+                q.changed.notify_all();
+                return false;
+            }
+            q.changed.wait_for(q.lock, IdlePoll);
+        }
+        return true;
+    }
+};
 
 void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
     if (!task) return;
+    std::optional<std::string> name = nameOf(*task);
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    q.buffer.push_back(std::move(task));
-    const std::int64_t until = pauseTime.load();
+    std::vector<Entry> ran; // released after the lock, on this thread
+    LockGuard guard(q.lock);
+    ran.swap(q.ran);
+    q.buffer.push_back({std::move(task), std::move(name)});
+    const std::int64_t until = q.pauseTime.load();
     if (until > 0) {
         if (now() <= until) return;
-        pauseTime.store(0);
+        q.pauseTime.store(0);
     }
-    if (!runing.load()) startWorker();
+    if (!q.runing.load()) SaveWorker::Start(q);
 }
 
 void DataPersistManager::Pause() { Pause(DefaultPauseMS); }
 
 void DataPersistManager::Pause(std::int64_t lockTime) {
-    pauseTime.store(now() + lockTime);
+    queue().pauseTime.store(now() + lockTime);
     Log::Info("DataPersistManager into pause state");
 }
 
 void DataPersistManager::Restart() {
-    if (pauseTime.load() <= 0) return;
-    pauseTime.store(0);
-    Log::Info("DataPersistManager exit from pause state");
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    if (!runing.load() && !q.buffer.empty()) startWorker();
+    if (q.pauseTime.load() <= 0) return;
+    q.pauseTime.store(0);
+    Log::Info("DataPersistManager exit from pause state");
+    LockGuard guard(q.lock);
+    if (!q.runing.load() && !q.buffer.empty()) SaveWorker::Start(q);
 }
 
-std::shared_ptr<IPersistTask> DataPersistManager::First() { return first(false); }
+std::shared_ptr<IPersistTask> DataPersistManager::First() {
+    Queue& q = queue();
+    std::vector<Entry> dropped; // released after the lock
+    LockGuard guard(q.lock);
+    if (q.buffer.empty()) return nullptr;
+    std::size_t at = 0;
+    Entry entry = takeCoalesced(q.buffer, at, dropped);
+    q.buffer.erase(q.buffer.begin(), q.buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    return std::move(entry.task);
+}
 
 bool DataPersistManager::IsCompleted() {
     Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    return q.buffer.empty() && !runing.load();
+    LockGuard guard(q.lock);
+    return q.buffer.empty() && !q.runing.load();
 }
 
-std::shared_ptr<IPersistTask> DataPersistManager::first(bool workerExitsWhenEmpty) {
-    Queue& q = queue();
-    std::lock_guard guard(q.lock);
-    if (q.buffer.empty()) {
-        // Cleared in the same hold of the lock that found the queue empty, so
-        // a task appended after this starts a new worker, and one appended
-        // before it was taken by this one.
-        if (workerExitsWhenEmpty) runing.store(false);
-        return nullptr;
+bool DataPersistManager::Runing() { return queue().runing.load(); }
+
+std::int64_t DataPersistManager::PauseTime() { return queue().pauseTime.load(); }
+
+namespace {
+
+// Ends `q`'s worker once it waits idle; false when it still has work at `timeout`.
+bool endIdleWorker(Queue& q, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    LockGuard guard(q.lock);
+    q.endIdle = true;
+    q.changed.notify_all();
+    while (q.workerAlive) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        q.changed.wait_for(q.lock, IdlePoll);
     }
-    std::shared_ptr<IPersistTask> task = std::move(q.buffer.front());
-    q.buffer.pop_front();
-    const std::string name = task->Name();
-    while (!q.buffer.empty() && q.buffer.front()->Name() == name) {
-        task = std::move(q.buffer.front());
-        q.buffer.pop_front();
-    }
-    return task;
+    q.endIdle = false;
+    return true;
 }
 
-// Called with the queue lock held.
-void DataPersistManager::startWorker() {
-    runing.store(true);
-    try {
-        std::thread(&DataPersistManager::saveLoop).detach();
-    } catch (...) {
-        // No worker exists, so the next Append must try again.
-        runing.store(false);
-        throw;
-    }
-}
+} // namespace
 
-void DataPersistManager::saveLoop() {
-    while (std::shared_ptr<IPersistTask> task = first(true)) {
-        try {
-            task->Execute();
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            Log::Error("Save data error, name=" + task->Name() + ", message=" + ExceptionMessage(error), error);
-        }
+bool detail::EndIdleWorker(std::chrono::milliseconds timeout) { return endIdleWorker(queue(), timeout); }
+
+void Queue::BeforeReset() {
+    {
+        LockGuard guard(lock);
+        buffer.clear();
+        pauseTime.store(0);
+    }
+    while (runing.load()) std::this_thread::sleep_for(IdlePoll);
+    while (!endIdleWorker(*this, std::chrono::seconds(10))) {
     }
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 // DataPersistManager: the process-wide save queue. Callers append tasks from
-// any thread; one worker thread, which exists only while tasks wait, runs
-// them in arrival order, outside the queue lock. Neighbouring tasks of one
-// name are coalesced (A1 A2 B1 A3 runs A2 B1 A3). A pause holds back the
-// start of a new worker until its window ends or Restart is called; a worker
-// that already runs goes on draining the queue.
+// any thread; one worker thread runs them in arrival order, outside the
+// queue lock. Neighbouring tasks of one name are coalesced (A1 A2 B1 A3 runs
+// A2 B1 A3). A pause holds back the start of the worker until its window
+// ends or Restart is called; a worker that already runs goes on draining the
+// queue.
+//
+// The worker exists while there is work, and for a moment after: once its
+// queue has run empty (and the directories it wrote are flushed), it waits
+// idle for IdleParkMS before its thread ends, so that the next burst of
+// saves does not pay for a new thread on the caller's thread. An idle worker
+// takes nothing on its own: only an Append or Restart that would have
+// started a worker hands it work, so pauses hold exactly as before, and
+// Runing and IsCompleted read as if it had ended.
 //
 //   DataPersistManager::Append(std::make_shared<TextDataSaveTask>(dir, "level", "5", key));
 //   ...
 //   if (DataPersistManager::IsCompleted()) quit();
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -23,9 +31,15 @@ class DataPersistManager {
 public:
     /// Pause window of Pause(), in milliseconds.
     static constexpr std::int64_t DefaultPauseMS = 10000;
+    /// How long a worker whose queue has run empty waits for more work
+    /// before its thread ends, in milliseconds.
+    static constexpr std::int64_t IdleParkMS = 1000;
 
     /// Queues `task` at the tail and starts the worker unless a pause is in
-    /// force; a pause whose window has passed is cleared here. Null is ignored.
+    /// force; a pause whose window has passed is cleared here. Null is
+    /// ignored. The task's Name() is read here, once; when it throws, "Save
+    /// data task name error, message=<message>" is logged and the task runs
+    /// without coalescing.
     static void Append(std::shared_ptr<IPersistTask> task);
     /// Holds back new workers for 10 s; logs "DataPersistManager into pause state".
     static void Pause();
@@ -37,20 +51,26 @@ public:
     /// Takes the next task with coalescing: the head task, replaced by each
     /// following task of the same name (exact comparison); null when empty.
     static std::shared_ptr<IPersistTask> First();
-    /// True when the queue is empty and no worker exists.
+    /// True when the queue is empty and the worker has no work.
     static bool IsCompleted();
-    /// True while a worker thread exists.
-    static bool Runing() { return runing.load(); }
+    /// True while the worker has work: from the Append or Restart that
+    /// starts it until it finds the queue empty with everything flushed.
+    static bool Runing();
     /// End of the pause window in TimeUtils::GetMSTimeStamp milliseconds; 0 = not paused.
-    static std::int64_t PauseTime() { return pauseTime.load(); }
+    static std::int64_t PauseTime();
 
-private:
-    static inline std::atomic<bool> runing{false};
-    static inline std::atomic<std::int64_t> pauseTime{0};
-
-    static std::shared_ptr<IPersistTask> first(bool workerExitsWhenEmpty);
-    static void startWorker();
-    static void saveLoop();
+    // The queue, its lock, its worker and the flags `runing` and `pauseTime`
+    // live in the facade's context.
 };
+
+namespace detail {
+
+/// Ends the worker thread once it waits idle, and waits (at most `timeout`)
+/// until it has ended; false when a worker still has work then. For tests
+/// and resets, so that no thread outlives them (a forked child, say, must
+/// not inherit an idle worker that it does not have).
+bool EndIdleWorker(std::chrono::milliseconds timeout);
+
+} // namespace detail
 
 } // namespace Tech::Vesk::Persist

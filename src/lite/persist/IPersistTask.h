@@ -6,7 +6,9 @@
 namespace Tech::Vesk::Persist {
 
 /// A save-queue task. Neighbouring tasks of one name are coalesced: only
-/// the last of them runs.
+/// the last of them runs. The queue releases a task some time after it has
+/// run (or was coalesced away): at a later Append, on the appending thread,
+/// or on the worker once its queue has run empty.
 class IPersistTask {
 public:
     virtual ~IPersistTask() = default;

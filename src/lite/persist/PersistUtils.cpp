@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "lite/core/Exception.h"
+#include "lite/core/TypeName.h"
 #include "lite/data/utils/FileOps.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/data/utils/StringUtils.h"
@@ -20,9 +22,10 @@ namespace {
 
 constexpr std::size_t CheckSize = 4;
 
-// An array as error lines show it: its kind and length, never its bytes.
-std::string arrayText(std::size_t size) { return fmt::format("byte[{}]", size); }
-std::string keyText(const DataKey& key) { return key ? arrayText(key->size()) : std::string(); }
+// A byte array as error lines show it: its text form, the type's name,
+// never its bytes; none is the empty text.
+std::string arrayText(const std::vector<std::uint8_t>& bytes) { return SystemTypeName(typeid(bytes)); }
+std::string keyText(const DataKey& key) { return key ? arrayText(*key) : std::string(); }
 
 void putInt32(std::uint8_t* out, std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
@@ -86,7 +89,7 @@ std::optional<std::string> PersistUtils::ReadData(std::vector<std::uint8_t>& byt
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Log::Error(fmt::format("ReadData() error : {0}, name={1}, bytes={2}, key={3}", ExceptionMessage(error), name,
-                               arrayText(bytes.size()), keyText(key)),
+                               arrayText(bytes), keyText(key)),
                    error);
         return std::nullopt;
     }
@@ -98,21 +101,27 @@ std::optional<std::string> PersistUtils::ReadData(std::optional<std::vector<std:
     return ReadData(*bytes, name, key);
 }
 
-void PersistUtils::WriteDataFile(const std::string& path, std::string_view name, std::string_view text,
+bool PersistUtils::WriteDataFile(const std::string& path, std::string_view name, std::string_view text,
                                  const DataKey& key) {
     const std::optional<std::vector<std::uint8_t>> data = WriteData(name, text, key);
-    if (!data) return;
+    if (!data) return false;
     try {
         const std::string file = joinPath(path, name);
         if (Log::DebugEnabled()) Log::Debug(fmt::format("({0} bytes) -> {1}", data->size(), file));
         // The directory is not created: a save directory that has gone away
         // is an error to report, not one to paper over.
         detail::ReplaceFile(file, {}, *data);
+        return true;
+    } catch (const detail::DirectoryFlushError& e) {
+        // The rename has happened: the new value is what the file holds.
+        Log::Warn(fmt::format("{0} : {1}, path={2}, name={3}", DirectoryFlushWarning, e.what(), path, name));
+        return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Log::Error(fmt::format("Save data file error : {0}, path={1}, name={2}, text={3}, key={4}",
                                ExceptionMessage(error), path, name, text, keyText(key)),
                    error);
+        return false;
     }
 }
 

@@ -5,7 +5,8 @@
 // where off = |IntHash(name)| mod m; so a damaged file, a file under another
 // name or a wrong key fails the check when read. Without a key a file is
 // the plain UTF-8 text. Every operation logs its failures and answers none;
-// none throws. Error lines show the key only as "byte[<n>]", never its bytes.
+// none throws. Error lines show a byte array only by its text form
+// ("System.Byte[]"), never its bytes.
 //
 //   auto bytes = PersistUtils::WriteData("level", "5", key);   // 4 + 1 bytes
 //   auto text = PersistUtils::ReadData(*bytes, "level", key);  // "5"
@@ -38,10 +39,18 @@ public:
     /// As above; none for none.
     static std::optional<std::string> ReadData(std::optional<std::vector<std::uint8_t>>& bytes,
                                                std::string_view name, const DataKey& key);
+    /// The start of the warning that a data file is written but its
+    /// directory could not be flushed to the device.
+    static constexpr std::string_view DirectoryFlushWarning = "Save data directory flush error, the data is in place";
+
     /// Writes WriteData(name, text, key) to the file `name` in the existing
     /// directory `path`, replacing it atomically and flushed to the device.
-    /// Debug "(<n> bytes) -> <file>"; failures log "Save data file error : ...".
-    static void WriteDataFile(const std::string& path, std::string_view name, std::string_view text,
+    /// Debug "(<n> bytes) -> <file>". True when the file holds the new data;
+    /// false after "Save data file error : ...". When only the directory
+    /// flush after the rename fails, the data is in place: true, with the
+    /// warning DirectoryFlushWarning + " : <message>, path=<path>, name=<name>".
+    /// On a thread with a DirectoryFlushBatch the directory flush is left to it.
+    static bool WriteDataFile(const std::string& path, std::string_view name, std::string_view text,
                               const DataKey& key);
     /// Reads and decodes the file `name` in `path`. None after "Cannot find
     /// data : <file>", "Bad data size <n> : <file>" (under a key, below 4

@@ -18,7 +18,8 @@ PropsSaveData::PropsSaveData(TextSourcePtr source) : source_(std::move(source)) 
 bool PropsSaveData::Has(std::string_view name) const { return source_->Has(name); }
 
 void PropsSaveData::SetValue(const std::string& name, const std::optional<std::string>& value) {
-    if (source_->Get(name) == value) return;
+    // An equal value whose last write failed is written again.
+    if (source_->Get(name) == value && (!value || !source_->IsUnwritten(name))) return;
     source_->Create(name, value);
 }
 
@@ -58,7 +59,9 @@ char16_t PropsSaveData::GetChar(const std::string& name) const {
 
 void PropsSaveData::logConversionError(const std::string& name, const std::string& text, const std::string& typeName,
                                        const std::exception_ptr& error) {
-    Log::Error(fmt::format("Cannot convert property {0} from \"{1}\" to {2}", name, text, typeName), error);
+    // The type's name without its namespace, as the system's texts name T.
+    const std::string_view shortName = std::string_view(typeName).substr(typeName.rfind('.') + 1);
+    Log::Error(fmt::format("Cannot convert property {0} from \"{1}\" to {2}", name, text, shortName), error);
 }
 
 } // namespace Tech::Vesk::Persist

@@ -1,9 +1,11 @@
 #pragma once
 // PropsSaveData: typed save properties over a text source. Values are
 // stored as their invariant text forms (PropsTextForms) under a property
-// name; an unchanged value queues no write. Getters never throw: a missing
-// value gives the type's zero value, a malformed one the zero value and the
-// error line "Cannot convert property <name> from "<text>" to <type>".
+// name; an unchanged value queues no write (unless its last write failed).
+// Getters never throw: a missing value gives the type's zero value, a
+// malformed one the zero value and the error line "Cannot convert property
+// <name> from "<text>" to <type>", the type by the system's name for it
+// ("Int32", "Byte", "Char": SystemTypeName without its namespace).
 //
 //   PropsSaveData props(std::make_shared<TextFilesSource>(dir, key));
 //   props.SetInt("level", 5);
@@ -37,7 +39,8 @@ public:
 
     /// Whether the property is present.
     bool Has(std::string_view name) const;
-    /// Stores `value` unless it equals the current one (two nones are equal).
+    /// Stores `value` unless it equals the current one (two nones are equal)
+    /// and has reached storage (Source's IsUnwritten is false).
     void SetValue(const std::string& name, const std::optional<std::string>& value);
     /// The stored text converted by `converter` (text → T, may throw); T{}
     /// for a missing or empty text, and after a failed conversion (logged).
@@ -48,7 +51,7 @@ public:
         try {
             return converter(*text);
         } catch (...) {
-            logConversionError(name, *text, QualifiedName(typeid(T)), std::current_exception());
+            logConversionError(name, *text, SystemTypeName(typeid(T)), std::current_exception());
             return T{};
         }
     }

@@ -50,7 +50,7 @@ TEST_F(AsyncActionSetTest, ASecondStartIsRefused) {
     set->Start(Delegate<void()>([&] { ++done; }));
     set->Start(Delegate<void()>([&] { done += 10; }));
     EXPECT_EQ(done, 1);
-    EXPECT_TRUE(engineLog().contains("[ERROR] AsyncActionSet already started : " +
+    EXPECT_TRUE(engineLog().Contains("[ERROR] AsyncActionSet already started : " +
                                      std::to_string(IdentityHashCode(set.get()))));
 }
 
@@ -78,7 +78,7 @@ TEST_F(AsyncActionSetTest, StartFailuresAreLoggedAndTheOthersStart) {
     set->Add(fine);
     set->Start({});
     EXPECT_EQ(fine->starts, 1);
-    EXPECT_TRUE(engineLog().contains("[ERROR] Start async action error : start failed"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Start async action error : start failed"));
 }
 
 TEST_F(AsyncActionSetTest, ActionsAddedAfterStartArePolledButNeverStarted) {
@@ -96,7 +96,7 @@ TEST_F(AsyncActionSetTest, ActionsAddedAfterStartArePolledButNeverStarted) {
 TEST_F(AsyncActionSetTest, AFailingCallbackIsLogged) {
     auto set = AsyncActionSet::Create();
     set->Start(Delegate<void()>([] { throw std::runtime_error("callback failed"); }));
-    EXPECT_TRUE(engineLog().contains("[ERROR] AsyncActionSet callback error : callback failed"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] AsyncActionSet callback error : callback failed"));
 }
 
 class AsyncActionSetNoEngineTest : public Testing::EngineFixture {};

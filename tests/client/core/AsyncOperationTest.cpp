@@ -33,7 +33,7 @@ TEST_F(AsyncOperationTest, WrapperReportsProgressOnceThenCompletion) {
     op->setProgress(0.5f);
     StepFrames(3);
     EXPECT_EQ(events, (std::vector<std::string>{"progress 0.25"})) << "the routine waits on the operation";
-    op->complete();
+    op->Complete();
     StepFrames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"progress 0.25", "progress 1", "completed"}));
     EXPECT_FALSE(handle->isRunning());
@@ -41,7 +41,7 @@ TEST_F(AsyncOperationTest, WrapperReportsProgressOnceThenCompletion) {
 
 TEST_F(AsyncOperationTest, WrapperOverADoneOperationCompletesInItsFirstStep) {
     auto op = Op::Create();
-    op->complete();
+    op->Complete();
     std::vector<std::string> events;
     VeskEngine::StartAsyncOperation<Op>(
         op, Delegate<void(const std::shared_ptr<Op>&)>([&](const std::shared_ptr<Op>&) { events.push_back("done"); }),
@@ -61,14 +61,14 @@ TEST_F(AsyncOperationTest, AwaiterRunsItsContinuationOnCompletion) {
     int resumed = 0;
     awaiter.OnCompleted(Delegate<void()>([&] { resumed += 10; }));
     awaiter.OnCompleted(Delegate<void()>([&] { ++resumed; }));  // replaces the first
-    op->complete();
+    op->Complete();
     EXPECT_EQ(resumed, 1);
     EXPECT_TRUE(awaiter.IsCompleted());
 }
 
 TEST_F(AsyncOperationTest, AwaiterOverADoneOperationCallsNothing) {
     auto op = Op::Create();
-    op->complete();
+    op->Complete();
     AsyncOperationAwaiter awaiter(op);
     EXPECT_TRUE(awaiter.IsCompleted());
     int resumed = 0;
@@ -89,7 +89,7 @@ TEST_F(AsyncOperationTest, CoroutinesAwaitEngineOperations) {
     Task<int> task = waitThenAnswer(op, &log);
     EXPECT_EQ(log, (std::vector<std::string>{"before"}));
     EXPECT_FALSE(task.IsCompleted());
-    op->complete();
+    op->Complete();
     EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(task.Result(), 42);
 }

@@ -123,8 +123,8 @@ TEST_F(FrameBusTest, AFailingItemIsLoggedOnceAndRemoved) {
     StepFrames(3);
     EXPECT_EQ(probe->frames.size(), 1u);
     EXPECT_EQ(other->frames.size(), 3u);
-    EXPECT_EQ(engineLog().count("[ERROR] Execute OnFrame() Error : Probe"), 1);
-    EXPECT_TRUE(engineLog().contains("[runtime_error] probe failed"));
+    EXPECT_EQ(engineLog().Count("[ERROR] Execute OnFrame() Error : Probe"), 1);
+    EXPECT_TRUE(engineLog().Contains("[runtime_error] probe failed"));
 }
 
 TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
@@ -137,7 +137,68 @@ TEST_F(FrameBusTest, WeakItemsLeaveOnceTheirTargetIsGone) {
     EXPECT_TRUE(watch.expired()) << "a weak registration never keeps its target";
     EXPECT_EQ(FrameBus::CountByType().count("Tech.Vesk.Client.(anonymous namespace).Probe"), 0u);
     StepFrames(2);
-    EXPECT_EQ(engineLog().count("Execute OnFrame() Error"), 0);
+    EXPECT_EQ(engineLog().Count("Execute OnFrame() Error"), 0);
+}
+
+// Makes objects, one after another, at one address: a new object where a
+// dead one lived.
+class OneAddress {
+public:
+    std::shared_ptr<Probe> Make() {
+        return std::shared_ptr<Probe>(new (bytes_) Probe(), [](Probe* p) { p->~Probe(); });
+    }
+
+private:
+    alignas(Probe) unsigned char bytes_[sizeof(Probe)];
+};
+
+TEST_F(FrameBusTest, ADeadWeakItemAnswersForNoNewObjectAtItsAddress) {
+    OneAddress place;
+    auto dead = place.Make();
+    FrameBus::Add(dead, true);
+    StepFrames(1);
+    dead.reset();
+
+    auto reborn = place.Make();
+    EXPECT_FALSE(FrameBus::Exist(reborn)) << "registered or pending, nothing belongs to the new object";
+    EXPECT_EQ(FrameBus::Item(reborn.get()), nullptr);
+    FrameBus::Reset(reborn.get(), 5.0f);
+
+    FrameBus::Add(reborn, true);
+    EXPECT_TRUE(FrameBus::Exist(reborn));
+    StepFrames(2);
+    EXPECT_EQ(reborn->frames, (std::vector<uint32_t>{2, 3})) << "its own registration starts afresh";
+    reborn.reset();
+
+    auto third = place.Make();
+    FrameBus::Add(third, true);
+    EXPECT_TRUE(FrameBus::Exist(third));
+    third.reset();
+    auto fourth = place.Make();
+    EXPECT_FALSE(FrameBus::Exist(fourth)) << "a pending weak registration of a dead object neither";
+}
+
+TEST_F(FrameBusTest, TheRemovalOfADeadWeakItemSparesANewObjectAtItsAddress) {
+    OneAddress place;
+    std::shared_ptr<Probe> reborn;
+    // Visited before the dead item: makes the new object and registers it.
+    auto maker = std::make_shared<OnFrameProxy>(Delegate<float()>([&] {
+                                                    if (VeskEngine::FrameCount() != 2) return 0.0f;
+                                                    reborn = place.Make();
+                                                    FrameBus::Add(reborn, true);
+                                                    return -1.0f;
+                                                }),
+                                                "maker");
+    FrameBus::Add(maker, false);
+    auto dead = place.Make();
+    FrameBus::Add(dead, true);
+    StepFrames(1);
+    dead.reset();
+    StepFrames(3);
+    ASSERT_NE(reborn, nullptr);
+    EXPECT_EQ(reborn->frames, (std::vector<uint32_t>{3, 4}));
+    EXPECT_TRUE(FrameBus::Exist(reborn));
+    reborn.reset();
 }
 
 TEST_F(FrameBusTest, AnItemRegisteredDuringAPassIsFirstCalledNextFrame) {
@@ -223,12 +284,11 @@ TEST_F(FrameBusDevelopTest, DevelopmentModeAccumulatesExecutionTime) {
     auto spinner = makeSpinner();
     FrameBus::Add(spinner, false);
     StepFrames(1);
-    const OnFrameItem* item = FrameBus::Item(spinner.get());
-    ASSERT_NE(item, nullptr);
-    int64_t once = item->executeTicks;
+    ASSERT_NE(FrameBus::Item(spinner.get()), nullptr);
+    int64_t once = FrameBus::Item(spinner.get())->executeTicks;
     EXPECT_GE(once, 50);
     StepFrames(1);
-    EXPECT_GE(item->executeTicks, once + 50);
+    EXPECT_GE(FrameBus::Item(spinner.get())->executeTicks, once + 50);
 }
 
 TEST_F(FrameBusTest, ReleaseModeMeasuresNothing) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EngineFixture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/FrameBus.h"
 #include "client/core/OnFrameProxy.h"
@@ -106,7 +107,7 @@ TEST_F(GameCmdBusTest, AFailingExecuteFinishesThatCommandAndTheNextStarts) {
     GameCmdBus::Execute(cmd(a, "next", 0));
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"lasting@0", "broken@1", "next@1"}));
-    EXPECT_TRUE(engineLog().contains("[ERROR] Execute GameCmd error, cmd=StepCmd(broken), msg=cannot start"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Execute GameCmd error, cmd=StepCmd(broken), msg=cannot start"));
 }
 
 TEST_F(GameCmdBusTest, AFailingEndTestFinishesThatCommand) {
@@ -116,14 +117,14 @@ TEST_F(GameCmdBusTest, AFailingEndTestFinishesThatCommand) {
     failing->failIsEnd = true;
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"unsure@0", "next@1"}));
-    EXPECT_TRUE(engineLog().contains("[ERROR] Execute Cmd.IsEnd() error, cmd=StepCmd(unsure), msg=cannot tell"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Execute Cmd.IsEnd() error, cmd=StepCmd(unsure), msg=cannot tell"));
 }
 
 TEST_F(GameCmdBusTest, CommandsWithoutTargetAreRefused) {
     GameCmdBus::Execute(nullptr);
     GameCmdBus::Execute(cmd(nullptr, "orphan", 0));
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(engineLog().contains("[ERROR] Target object is null, cmd=StepCmd(orphan)"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Target object is null, cmd=StepCmd(orphan)"));
 }
 
 TEST_F(GameCmdBusTest, AProxyWithoutPredicateFinishesRightAfterItsFunction) {
@@ -178,6 +179,31 @@ TEST_F(GameCmdBusTest, ACommandQueuedForAChannelFoundIdleInTheSamePassStillRuns)
     StepFrames(2);
     EXPECT_EQ(GameCmdBus::CmdCount(b), 0) << "the lasting command was polled to its end";
     EXPECT_EQ(log, (std::vector<std::string>{"b-instant@0", "b-lasting@1"}));
+}
+
+// The command bus used before the engine starts: its pass still follows the
+// scheduler's, and both come before the game's frame subscribers.
+class GameCmdBusBeforeStartTest : public Testing::EngineFixture {};
+
+TEST_F(GameCmdBusBeforeStartTest, TheFrameOrderDoesNotDependOnFirstUse) {
+    auto a = std::make_shared<Piece>(Piece{"a"});
+    EXPECT_EQ(GameCmdBus::CmdCount(a), 0);
+    VeskEngine::Start(false);
+    std::vector<std::string> order;
+    VeskEngine::BEAT_BY_FRAME.Add(Delegate<void()>([&] { order.push_back("beat"); }));
+    GameCmdBus::Execute(std::make_shared<GameCmdProxy>(a, Delegate<void()>(), Delegate<bool()>([&] {
+                                                           order.push_back("commands");
+                                                           return false;
+                                                       })));
+    FrameBus::Add(std::make_shared<OnFrameProxy>(Delegate<float()>([&] {
+                                                     order.push_back("scheduler");
+                                                     return 0.0f;
+                                                 }),
+                                                 "probe"),
+                  false);
+    order.clear();
+    StepFrames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"scheduler", "commands", "beat", "scheduler", "commands", "beat"}));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(GameTimeTest, BaseIsTakenAtFirstUseAndThenRunsWithRealTimeOnly) {
-    TimeUtils::TIME_MS_OFFSET = TimeUtils::OneHourMS;  // server time counts from the start
+    TimeUtils::TIME_MS_OFFSET(TimeUtils::OneHourMS);  // server time counts from the start
     const std::int64_t before = DeviceMS();
     const std::int64_t base = GameTime::BaseTime();
     const std::int64_t after = DeviceMS();
@@ -63,7 +63,7 @@ TEST_F(GameTimeTest, BaseIsTakenAtFirstUseAndThenRunsWithRealTimeOnly) {
     EXPECT_EQ(GameTime::GetTimeStamp(), (base + 1500) / 1000);
 
     // A later change of the wall clock does not move the game clock.
-    TimeUtils::TIME_MS_OFFSET = -TimeUtils::OneDayMS;
+    TimeUtils::TIME_MS_OFFSET(-TimeUtils::OneDayMS);
     EXPECT_EQ(GameTime::BaseTime(), base);
     EXPECT_EQ(GameTime::GetMSTimeStamp(), base + 1500);
 }

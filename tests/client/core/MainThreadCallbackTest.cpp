@@ -43,7 +43,7 @@ TEST_F(MainThreadCallbackTest, AFailingCallbackIsLoggedAndTheNextRunsInTheSameDr
     MainThreadCallback::Add(Void([&] { ++after; }));
     StepFrames(1);
     EXPECT_EQ(after, 1);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "[ERROR] Main thread callback error : posted failure"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "[ERROR] Main thread callback error : posted failure"));
 }
 
 TEST_F(MainThreadCallbackTest, ACallbackPostedByACallbackRunsInTheSameDrain) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/EngineFixture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/VeskEngine.h"
 
@@ -79,7 +80,7 @@ TEST_F(TaskTest, CompletionCallbacksRunOnceWithTheTask) {
 TEST_F(TaskTest, AFailingCompletionCallbackIsLogged) {
     Task<void>::Completed().OnCompleted(
         Delegate<void(const Task<void>&)>([](const Task<void>&) { throw std::runtime_error("callback broke"); }));
-    EXPECT_TRUE(engineLog().contains("[ERROR] Task completion callback error : callback broke"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Task completion callback error : callback broke"));
 }
 
 TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThread) {
@@ -96,6 +97,28 @@ TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThread) {
     StepFrames(1);
     EXPECT_EQ(task.Result(), "n=9");
     EXPECT_EQ(resumedOn, VeskEngine::MainThreadID());
+}
+
+// The engine's player runs, the framework's driver has not started yet.
+class TaskBeforeStartTest : public Testing::EngineFixture {};
+
+TEST_F(TaskBeforeStartTest, ACompletionOnAWorkerBeforeTheDriverStartsWaitsForTheMainThread) {
+    TaskCompletionSource<int> source;
+    std::vector<std::string> log;
+    Task<std::string> task = describe(source, log);
+    int32_t resumedOn = 0;
+    task.OnCompleted(Delegate<void(const Task<std::string>&)>([&](const Task<std::string>&) {
+        resumedOn = VeskEngine::CurrentThreadID();
+    }));
+    std::thread worker([&] { source.SetResult(5); });
+    worker.join();
+    EXPECT_FALSE(task.IsCompleted()) << "the continuation waits for the main thread";
+    EXPECT_EQ(resumedOn, 0);
+
+    VeskEngine::Start(false);
+    StepFrames(1);
+    EXPECT_EQ(task.Result(), "n=5");
+    EXPECT_EQ(resumedOn, VeskEngine::CurrentThreadID()) << "the test's thread started the player";
 }
 
 TEST(TaskEmpty, AnEmptyTaskRefusesUse) {

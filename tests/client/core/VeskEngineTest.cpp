@@ -10,6 +10,7 @@
 #include "common/LogCapture.h"
 #include "common/VeskEngineFixture.h"
 #include "client/core/FrameBus.h"
+#include "client/core/IsAlive.h"
 #include "client/core/OnFrameProxy.h"
 #include "client/core/VeskEngineCom.h"
 #include "engine/GameObject.h"
@@ -29,7 +30,7 @@ class VeskEngineTest : public VeskEngineFixture {};
 
 TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     auto obj = Engine::GameObject::Find("[VeskEngine]");
-    ASSERT_TRUE(Engine::IsAlive(obj));
+    ASSERT_TRUE(IsAlive(obj));
     EXPECT_EQ(obj, VeskEngine::VeskObj());
     auto driver = obj->GetComponent<VeskEngineCom>();
     ASSERT_TRUE(driver);
@@ -37,20 +38,20 @@ TEST_F(VeskEngineTest, StartCreatesThePersistentEngineObjectWithItsDriver) {
     EXPECT_EQ(VeskEngine::MainThreadID(), VeskEngine::CurrentThreadID());
 
     Engine::SceneManager::LoadScene("Next");
-    EXPECT_TRUE(Engine::IsAlive(obj)) << "the engine object survives scene changes";
+    EXPECT_TRUE(IsAlive(obj)) << "the engine object survives scene changes";
 }
 
 TEST_F(VeskEngineTest, StartLogsTheBannerThroughThePlatformAppender) {
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Info, "[INFO]  Vesk Game Engine (Release) -> -> ->"));
-    EXPECT_TRUE(engineLog().contains("[DEBUG] Current culture: Invariant Language (Invariant Country)"));
-    EXPECT_TRUE(engineLog().contains(
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Info, "[INFO]  Vesk Game Engine (Release) -> -> ->"));
+    EXPECT_TRUE(engineLog().Contains("[DEBUG] Current culture: Invariant Language (Invariant Country)"));
+    EXPECT_TRUE(engineLog().Contains(
         fmt::format("[DEBUG] Main thread id: {}", VeskEngine::MainThreadID())));
 }
 
 TEST_F(VeskEngineTest, SecondStartIsRefused) {
     auto first = VeskEngine::VeskObj();
     VeskEngine::Start(true);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "[ERROR] Repeatedly initialized the game engine"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "[ERROR] Repeatedly initialized the game engine"));
     EXPECT_EQ(VeskEngine::VeskObj(), first);
     EXPECT_FALSE(VeskEngine::Develop());
     EXPECT_EQ(Engine::Object::FindObjectsOfType<VeskEngineCom>().size(), 1u);
@@ -59,11 +60,30 @@ TEST_F(VeskEngineTest, SecondStartIsRefused) {
 TEST_F(VeskEngineTest, ASecondDriverComponentIsReportedAndDisabled) {
     auto other = Engine::GameObject::Create("other");
     auto second = other->AddComponent<VeskEngineCom>();
-    EXPECT_TRUE(engineLog().contains("[ERROR] Found that there are multiple VeskEngineCom components"));
+    EXPECT_TRUE(engineLog().Contains("[ERROR] Found that there are multiple VeskEngineCom components"));
     EXPECT_FALSE(second->enabled());
     EXPECT_NE(VeskEngineCom::Instance(), second);
     StepFrames(2);
     EXPECT_EQ(VeskEngine::FrameCount(), 2u) << "only the first driver runs the frame pass";
+    second->setEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(VeskEngine::FrameCount(), 3u) << "even when the refused one is enabled again";
+}
+
+TEST_F(VeskEngineTest, DestroyingTheRefusedDriverDoesNotEndTheGame) {
+    int exits = 0;
+    VeskEngine::ON_EXITGAME.Add(Void([&] { ++exits; }));
+    auto other = Engine::GameObject::Create("other");
+    other->AddComponent<VeskEngineCom>();
+    Engine::DestroyImmediate(other);
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(VeskEngine::IsExitGame());
+    StepFrames(1);
+    EXPECT_EQ(VeskEngine::FrameCount(), 1u) << "the game runs on";
+
+    Engine::DestroyImmediate(VeskEngine::VeskObj());
+    EXPECT_EQ(exits, 1) << "the live driver's destruction ends it";
+    EXPECT_TRUE(VeskEngine::IsExitGame());
 }
 
 TEST_F(VeskEngineTest, FrameCountStartsAtOneInTheFirstFrame) {
@@ -90,6 +110,14 @@ TEST_F(VeskEngineTest, BeatsFireInOrderAfterTheNextFrameCallbacks) {
     EXPECT_EQ(order, (std::vector<std::string>{"next", "pre", "scheduler", "frame", "post"}));
 }
 
+// Game code holds sinks: it adds and removes, only the driver fires or clears.
+template <class Beat>
+concept GameCanFire = requires(const Beat& beat) { beat.Fire(); };
+template <class Beat>
+concept GameCanClear = requires(const Beat& beat) { beat.Clear(); };
+static_assert(!GameCanFire<decltype(VeskEngine::BEAT_BY_FRAME)> && !GameCanClear<decltype(VeskEngine::BEAT_BY_FRAME)>);
+static_assert(!GameCanFire<decltype(VeskEngine::ON_EXITGAME)> && !GameCanClear<decltype(VeskEngine::ON_EXITGAME)>);
+
 TEST_F(VeskEngineTest, NextFrameCallbacksQueuedByCallbacksRunInTheSamePass) {
     std::vector<int> order;
     VeskEngine::NextFrameInvoke(Void([&] {
@@ -109,8 +137,8 @@ TEST_F(VeskEngineTest, AFailingNextFrameCallbackIsLoggedAndTheOthersRun) {
     VeskEngine::NextFrameInvoke(Void([&] { ++after; }));
     StepFrames(1);
     EXPECT_EQ(after, 1);
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "[ERROR] Execute next frame action error"));
-    EXPECT_TRUE(engineLog().contains("[runtime_error] bad callback"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "[ERROR] Execute next frame action error"));
+    EXPECT_TRUE(engineLog().Contains("[runtime_error] bad callback"));
 }
 
 struct SelfRemoving {
@@ -145,7 +173,7 @@ TEST_F(VeskEngineTest, AFailureInABeatEndsThatFramesPassOnly) {
     VeskEngine::BEAT_BY_POST_FRAME.Add(Void([&] { ++post; }));
     StepFrames(1);
     EXPECT_EQ(post, 0) << "later beats of the failing frame are skipped";
-    EXPECT_TRUE(engineLog().contains(Engine::LogSeverity::Error, "beat failed"));
+    EXPECT_TRUE(engineLog().Contains(Engine::LogSeverity::Error, "beat failed"));
     StepFrames(1);
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(post, 1);
@@ -161,7 +189,7 @@ TEST_F(VeskEngineTest, FixedFrameBeatFiresEveryFixedStep) {
 TEST_F(VeskEngineTest, PauseAndFocusReportEachChangeOnce) {
     std::vector<bool> reports;
     VeskEngine::ON_ACTIVE.Add(Delegate<void(bool)>([&](bool v) { reports.push_back(v); }));
-    auto& player = *Engine::Player::Current();
+    auto& player = *Engine::Player::current();
     player.Focus(true);  // already active: nothing
     player.Pause(true);
     player.Focus(false);  // still inactive: nothing
@@ -173,7 +201,7 @@ TEST_F(VeskEngineTest, PauseAndFocusReportEachChangeOnce) {
 TEST_F(VeskEngineTest, QuitThenDestructionReportsTheExitOnce) {
     int exits = 0;
     VeskEngine::ON_EXITGAME.Add(Void([&] { ++exits; }));
-    Engine::Player::Current()->Quit();
+    Engine::Player::current()->Quit();
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(VeskEngine::IsExitGame());
 }
@@ -219,14 +247,14 @@ TEST_F(VeskEngineTest, StopDeactivatesTheEngineObject) {
     EXPECT_FALSE(VeskEngine::VeskObj()->activeSelf());
     StepFrames(3);
     EXPECT_EQ(VeskEngine::FrameCount(), 2u);
-    VeskEngine::VeskObj()->setActive(true);
+    VeskEngine::VeskObj()->SetActive(true);
     StepFrames(1);
     EXPECT_EQ(VeskEngine::FrameCount(), 3u);
 }
 
 struct OneStep final : Engine::IRoutine {
     bool MoveNext() override { return false; }
-    Engine::Wait Current() const override { return {}; }
+    Engine::Wait current() const override { return {}; }
     void Reset() override {}
 };
 
@@ -247,7 +275,7 @@ TEST_F(VeskEngineNotStartedTest, RoutineOperationsNeedTheEngine) {
 TEST_F(VeskEngineNotStartedTest, BannerNamesDevelopmentMode) {
     VeskEngine::Start(true);
     EXPECT_TRUE(VeskEngine::Develop());
-    EXPECT_TRUE(engineLog().contains("[INFO]  Vesk Game Engine (Develop) -> -> ->"));
+    EXPECT_TRUE(engineLog().Contains("[INFO]  Vesk Game Engine (Develop) -> -> ->"));
 }
 
 struct PlatformCase {
@@ -271,7 +299,7 @@ TEST_P(VeskEnginePlatformTest, PlatformFlagsAndAppender) {
     EXPECT_FALSE(VeskEngine::InEditor());
     EXPECT_TRUE(VeskEngine::IsPlaying());
     VeskEngine::Start(false);
-    EXPECT_TRUE(engineLog().contains(std::string(c.infoPrefix) + "Vesk Game Engine (Release) -> -> ->"));
+    EXPECT_TRUE(engineLog().Contains(std::string(c.infoPrefix) + "Vesk Game Engine (Release) -> -> ->"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, VeskEnginePlatformTest,

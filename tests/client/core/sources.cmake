@@ -5,7 +5,9 @@ vesk_tests(
   GameCmdBusTest.cpp
   GameTimeTest.cpp
   IPosTest.cpp
+  IsAliveTest.cpp
   MainThreadCallbackTest.cpp
+  MainThreadCheckTest.cpp
   TaskTest.cpp
   VeskEngineTest.cpp
   VeskPluginsTest.cpp

@@ -67,6 +67,37 @@ TEST_F(AOnFrameComTest, DestroyingTheEntityLeavesTheComponentActiveUnlessItStops
     EXPECT_EQ(stopping->frames, 1);
 }
 
+// Sends "Tick" through its entity every frame.
+class SenderCom : public AOnFrameCom {
+public:
+    float OnFrame() override {
+        if (auto entity = Entity()) entity->SendMsg("Tick");
+        else ++lostEntity;
+        return 0.0f;
+    }
+    void OnDestroy() override {}
+    int lostEntity = 0;
+};
+
+TEST_F(AOnFrameComTest, AnActiveComponentKeepsSendingThroughItsDestroyedEntity) {
+    auto entity = GameEntity::Create("e1");
+    auto sender = entity->NewCom<SenderCom>();
+    int ticks = 0;
+    entity->Destroy();
+    entity->AddListener("Tick", Msg::MsgListener([&](Msg::MsgData*) { ++ticks; }));
+    std::weak_ptr<GameEntity> watch = entity;
+    sender->SetActive(true);
+    std::weak_ptr<SenderCom> senderWatch = sender;
+    sender.reset();
+    entity.reset();
+
+    StepFrames(2);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(senderWatch.lock()->lostEntity, 0);
+    ASSERT_FALSE(watch.expired()) << "the scheduler holds the component, the component its entity";
+    EXPECT_TRUE(watch.lock()->IsDestroyed());
+}
+
 TEST_F(AOnFrameComTest, ActivatingAComponentThatNoSharedPointerHoldsThrows) {
     TickCom onStack;
     EXPECT_THROW(onStack.SetActive(true), std::logic_error);

@@ -11,6 +11,7 @@
 #include "common/LogCapture.h"
 #include "lite/core/TypeRegistry.h"
 #include "client/entity/AOnFrameCom.h"
+#include "client/entity/GameEntities.h"
 #include "client/entity/EffectPlayerCom.h"
 #include "client/entity/EntityTestComs.h"
 #include "client/entity/GameEntities.h"
@@ -291,7 +292,7 @@ TEST_F(GameEntityTest, AComponentDestroyingItsEntityAgainIsHarmless) {
     EXPECT_FALSE(registeredInside);
 }
 
-TEST_F(GameEntityTest, AnEntityOwnedOnlyByTheRegistryLivesThroughItsDestroy) {
+TEST_F(GameEntityTest, AComponentReachesItsDestroyedEntityForAsLongAsItLives) {
     auto entity = GameEntity::Create("e1");
     auto probe = std::make_shared<ProbeCom>("p");
     std::string seenId;
@@ -304,10 +305,30 @@ TEST_F(GameEntityTest, AnEntityOwnedOnlyByTheRegistryLivesThroughItsDestroy) {
     GameEntity* raw = entity.get();
     entity.reset();
 
-    raw->Destroy(); // leaving the registry drops the last owner
+    raw->Destroy(); // the registry lets go of its last owner
     EXPECT_EQ(seenId, "e1");
-    EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(probe->Entity(), nullptr);
+    ASSERT_EQ(probe->Entity().get(), raw);
+    EXPECT_TRUE(probe->Entity()->IsDestroyed());
+    int heard = 0;
+    probe->Entity()->AddListener("Ping", Msg::MsgListener([&](Msg::MsgData*) { ++heard; }));
+    probe->Entity()->SendMsg("Ping");
+    EXPECT_EQ(heard, 1) << "a destroyed entity still works as a dispatcher";
+
+    probe.reset();
+    EXPECT_TRUE(watch.expired()) << "the entity goes with the last component that held it";
+}
+
+TEST_F(GameEntityTest, ALiveEntityAndItsComponentsFormNoCycle) {
+    std::weak_ptr<GameEntity> entityWatch;
+    std::weak_ptr<ProbeCom> comWatch;
+    {
+        auto entity = GameEntity::Create("e1");
+        comWatch = entity->NewCom<ProbeCom>();
+        entityWatch = entity;
+        GameEntities::Remove(entity); // forgotten without being destroyed
+    }
+    EXPECT_TRUE(entityWatch.expired());
+    EXPECT_TRUE(comWatch.expired());
 }
 
 TEST_F(GameEntityTest, DestroyStopsTheRunningDispatchAndDropsListeners) {

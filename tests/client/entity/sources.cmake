@@ -4,3 +4,4 @@ vesk_tests(
   GameEntitiesTest.cpp
   GameEntityTest.cpp
 )
+vesk_tests(SceneObjectComTest.cpp)

@@ -50,7 +50,7 @@ std::vector<Engine::LogCapture::Line> logThrough(std::shared_ptr<ILogAppender> a
 
 class EngineAppenders : public testing::Test {
 protected:
-    void SetUp() override { Engine::Debug::SetConsoleEcho(false); }
+    void SetUp() override { Engine::Debug::setConsoleEcho(false); }
 
     void expectLine(std::shared_ptr<ILogAppender> appender, VeskLogType type, const std::string& msg,
                     const std::exception_ptr& ex, const Expected& want) {

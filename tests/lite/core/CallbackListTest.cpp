@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,101 @@ TEST(CallbackList, NestedFiringSeesTheListOfItsOwnStart) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 102}));
 }
 
-TEST(CallbackList, WeakEntriesOfDeadTargetsAreSkippedAndDropped) {
+TEST(CallbackList, AnEntryRemovedDuringAFiringIsNotCalledByIt) {
+    std::vector<std::string> log;
+    Recorder a{&log, "a"}, b{&log, "b"};
+    List list;
+    list.Add(D::Bind<&Recorder::On>(&a));
+    // Removes the most recent a, which this firing has not reached yet.
+    list.Add(D([&](int) {
+        log.push_back("remover");
+        list.Remove(D::Bind<&Recorder::On>(&a));
+    }));
+    list.Add(D::Bind<&Recorder::On>(&b));
+    list.Add(D::Bind<&Recorder::On>(&a));
+    list.Fire(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "remover", "b:1"}));
+    log.clear();
+    list.Fire(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:2", "remover", "b:2"}));
+}
+
+// A listener deletes the object of a later, non-owning member binding after
+// removing it: the firing must not reach the deleted object.
+struct Owner {
+    List* list;
+    std::unique_ptr<Recorder> doomed;
+    void On(int) {
+        list->Remove(D::Bind<&Recorder::On>(doomed.get()));
+        doomed.reset();
+    }
+};
+
+TEST(CallbackList, AListenerMayDeleteTheTargetOfALaterEntryItRemoved) {
+    std::vector<std::string> log;
+    List list;
+    Owner owner{&list, std::make_unique<Recorder>(Recorder{&log, "doomed"})};
+    Recorder after{&log, "after"};
+    list.Add(D::Bind<&Owner::On>(&owner));
+    list.Add(D::Bind<&Recorder::On>(owner.doomed.get()));
+    list.Add(D::Bind<&Recorder::On>(&after));
+    list.Fire(1);
+    EXPECT_EQ(log, std::vector<std::string>{"after:1"});
+    EXPECT_EQ(list.Count(), 2u);
+}
+
+TEST(CallbackList, ARemovalInANestedFiringAlsoHoldsForTheOuterOne) {
+    std::vector<std::string> log;
+    Recorder b{&log, "b"};
+    List list;
+    int depth = 0;
+    list.Add(D([&](int v) {
+        log.push_back("a:" + std::to_string(v));
+        if (depth++ == 0) list.Fire(2);
+    }));
+    list.Add(D([&](int v) {
+        log.push_back("remover:" + std::to_string(v));
+        list.Remove(D::Bind<&Recorder::On>(&b));
+    }));
+    list.Add(D::Bind<&Recorder::On>(&b));
+    list.Fire(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2", "remover:2", "remover:1"}));
+}
+
+TEST(CallbackList, ClearDuringAFiringEndsItAndLaterAdditionsWaitForTheNext) {
+    std::vector<std::string> log;
+    Recorder b{&log, "b"}, c{&log, "c"};
+    List list;
+    list.Add(D([&](int) {
+        log.push_back("clearer");
+        list.Clear();
+        list.Add(D::Bind<&Recorder::On>(&c));
+    }));
+    list.Add(D::Bind<&Recorder::On>(&b));
+    list.Fire(1);
+    EXPECT_EQ(log, std::vector<std::string>{"clearer"});
+    EXPECT_EQ(list.Count(), 1u);
+    log.clear();
+    list.Fire(2);
+    EXPECT_EQ(log, std::vector<std::string>{"c:2"});
+}
+
+TEST(CallbackList, AListenerMayGrowTheListWhileItRuns) {
+    List list;
+    int calls = 0;
+    std::string note = "still readable";
+    std::string seen;
+    list.Add(D([&, copy = note](int) {
+        for (int i = 0; i < 1000; ++i) list.Add(D([&](int) { ++calls; }));
+        seen = copy;  // the callable's own state, read after the list moved its storage
+    }));
+    list.Fire(1);
+    EXPECT_EQ(seen, note);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(list.Count(), 1001u);
+}
+
+TEST(CallbackList, WeakEntriesOfDeadTargetsAreSkippedAndRemovedByTheFiring) {
     std::vector<std::string> log;
     auto gone = std::make_shared<Recorder>(Recorder{&log, "gone"});
     Recorder stays{&log, "stays"};
@@ -105,19 +200,27 @@ TEST(CallbackList, WeakEntriesOfDeadTargetsAreSkippedAndDropped) {
     list.Add(D::BindWeak<&Recorder::On>(gone));
     list.Add(D::Bind<&Recorder::On>(&stays));
     gone.reset();
+    EXPECT_EQ(list.Count(), 2u);
     list.Fire(3);
     EXPECT_EQ(log, (std::vector<std::string>{"stays:3"}));
-    list.Add(D([](int) {}));
-    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.Count(), 1u);
 }
 
-TEST(CallbackList, FailureOfACalleePropagates) {
+TEST(CallbackList, FailureOfACalleePropagatesAndLeavesTheListUsable) {
+    std::vector<std::string> log;
+    Recorder b{&log, "b"};
     List list;
     int later = 0;
-    list.Add(D([](int) { throw std::runtime_error("boom"); }));
+    list.Add(D([&](int) {
+        list.Remove(D::Bind<&Recorder::On>(&b));
+        throw std::runtime_error("boom");
+    }));
+    list.Add(D::Bind<&Recorder::On>(&b));
     list.Add(D([&](int) { ++later; }));
     EXPECT_THROW(list.Fire(1), std::runtime_error);
     EXPECT_EQ(later, 0);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_FALSE(list.Contains(D::Bind<&Recorder::On>(&b)));
 }
 
 } // namespace

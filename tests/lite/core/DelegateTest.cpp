@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace Tech::Vesk {
@@ -54,8 +57,23 @@ TEST(Delegate, IdentityIsTheTargetAndOperationPair) {
     EXPECT_FALSE(D::Bind<&Counter::Add>(&a) == D::Bind<&Counter::Other>(&a));
     EXPECT_EQ(D::Bind<&FreeA>(), D::Bind<&FreeA>());
     EXPECT_FALSE(D::Bind<&FreeA>() == D::Bind<&FreeB>());
-    EXPECT_FALSE(D::Bind<&FreeA>() == D(&FreeA));
 }
+
+TEST(Delegate, AFunctionPointerEqualsTheBindingOfTheSameFunction) {
+    EXPECT_EQ(D(&FreeA), D::Bind<&FreeA>());
+    EXPECT_EQ(D::Bind<&FreeA>(), D(&FreeA));
+    EXPECT_FALSE(D(&FreeB) == D::Bind<&FreeA>());
+    g_free = 0;
+    const D fromPointer(&FreeA);
+    const D bound = D::Bind<&FreeA>();
+    fromPointer(2);
+    bound(3);
+    EXPECT_EQ(g_free, 5);
+}
+
+// Six words: call, target, operation and one reference (a variant of a
+// strong or a weak count), whatever the binding.
+static_assert(sizeof(D) == 6 * sizeof(void*));
 
 TEST(Delegate, FunctionsWithIdenticalCodeStayDistinct) {
     // The test suite is built optimised, where GCC folds identical functions.
@@ -173,18 +191,52 @@ TEST(DelegateWeakened, RawTargetsAreWatchedThroughTheirOwnWeakSelf) {
     EXPECT_EQ(owner->hits, 1);
     owner.reset();
     EXPECT_FALSE(weak.IsAlive());
-
-    Counter plain;
-    EXPECT_FALSE(D::Bind<&Counter::Add>(&plain).Weakened().IsAlive()) << "a raw target that cannot be watched";
 }
 
-TEST(DelegateWeakened, DelegatesWithoutTargetBecomeWeakDelegatesOfNothing) {
-    EXPECT_FALSE(D::Bind<&FreeA>().HasTarget());
-    EXPECT_FALSE(D::Bind<&FreeA>().Weakened().IsAlive());
-    D lambda = [](int) {};
-    EXPECT_FALSE(lambda.HasTarget());
-    EXPECT_FALSE(lambda.Weakened().IsAlive());
-    EXPECT_EQ(lambda.Weakened(), lambda);
+// Delegates that have nothing to watch: asking for their weak form is a
+// programming error, refused with a text that names the fix.
+struct Unwatchable {
+    const char* label;
+    std::function<D()> make;
+    const char* fix;
+};
+void PrintTo(const Unwatchable& row, std::ostream* os) { *os << row.label; }
+
+class DelegateUnwatchable : public ::testing::TestWithParam<Unwatchable> {};
+
+TEST_P(DelegateUnwatchable, WeakenedThrowsNamingTheFix) {
+    D delegate = GetParam().make();
+    try {
+        (void)delegate.Weakened();
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with("Cannot register '" + delegate.OperationText() + "' weakly: ")) << text;
+        EXPECT_NE(text.find(GetParam().fix), std::string::npos) << text;
+    }
+}
+
+Counter g_plain;
+Shared g_unowned;  // derives from enable_shared_from_this, but no shared_ptr owns it
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DelegateUnwatchable,
+    ::testing::Values(
+        Unwatchable{"PlainTarget", [] { return D::Bind<&Counter::Add>(&g_plain); }, "Bind a target owned by a std::shared_ptr"},
+        Unwatchable{"UnownedSharedTarget", [] { return D::Bind<&Shared::Hit>(&g_unowned); },
+                    "Bind a target owned by a std::shared_ptr"},
+        Unwatchable{"FreeFunction", [] { return D::Bind<&FreeA>(); }, "Register it strongly"},
+        Unwatchable{"FunctionPointer", [] { return D(&FreeA); }, "Register it strongly"},
+        Unwatchable{"Lambda", [] { return D([](int) {}); }, "Register it strongly"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST(DelegateWeakened, AnEmptyOrWeakDelegateIsItsOwnWeakForm) {
+    EXPECT_FALSE(D().Weakened());
+    auto target = std::make_shared<Counter>();
+    auto weak = D::BindWeak<&Counter::Add>(target);
+    target.reset();
+    EXPECT_FALSE(weak.Weakened().IsAlive()) << "a weak delegate whose target is gone stays as it is";
+    EXPECT_TRUE(weak.Weakened().IsWeak());
 }
 
 } // namespace

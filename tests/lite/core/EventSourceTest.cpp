@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,12 +69,27 @@ TEST_F(EventSourceTest, ListenerRemovingItselfIsCalledInThatSendOnly) {
     EXPECT_EQ(send(2), Calls{"b2"});
 }
 
-TEST_F(EventSourceTest, RemovalOfALaterListenerTakesEffectAfterTheSend) {
+TEST_F(EventSourceTest, ALaterListenerRemovedDuringASendIsNotCalledByIt) {
     a.react = [&] { source.RemoveListener(b.handler()); };
     source.AddListener(a.handler());
     source.AddListener(b.handler());
-    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
-    EXPECT_EQ(send(2), Calls{"a2"});
+    source.AddListener(c.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "c1"}));
+    EXPECT_EQ(send(2), (Calls{"a2", "c2"}));
+}
+
+// A listener deletes the object of a later, non-owning listener after
+// removing it: the send must not reach the deleted object.
+TEST_F(EventSourceTest, AListenerMayDeleteTheTargetOfALaterListenerItRemoved) {
+    auto doomed = std::make_unique<Listener>(Listener{"doomed", &journal, {}});
+    a.react = [&] {
+        source.RemoveListener(doomed->handler());
+        doomed.reset();
+    };
+    source.AddListener(a.handler());
+    source.AddListener(doomed->handler());
+    source.AddListener(c.handler());
+    EXPECT_EQ(send(1), (Calls{"a1", "c1"}));
 }
 
 TEST_F(EventSourceTest, ListenerAddedDuringASendIsFirstCalledByTheNext) {
@@ -83,33 +99,45 @@ TEST_F(EventSourceTest, ListenerAddedDuringASendIsFirstCalledByTheNext) {
     EXPECT_EQ(send(2), (Calls{"a2", "c2"}));
 }
 
-TEST_F(EventSourceTest, QueuedChangesApplyInOrder) {
+TEST_F(EventSourceTest, ChangesDuringASendApplyInOrder) {
     a.react = [&] {
         source.RemoveListener(b.handler());
-        source.AddListener(b.handler()); // removed, then added back: stays
+        source.AddListener(b.handler());  // removed, then added back: stays, behind this send
         source.AddListener(c.handler());
-        source.RemoveListener(c.handler()); // added, then removed: absent
+        source.RemoveListener(c.handler());  // added, then removed: absent
     };
     source.AddListener(a.handler());
     source.AddListener(b.handler());
-    send(1);
+    EXPECT_EQ(send(1), Calls{"a1"});
     a.react = nullptr;
     EXPECT_EQ(send(2), (Calls{"a2", "b2"}));
 }
 
-TEST_F(EventSourceTest, ClearInsideAListenerLetsTheSendFinishThenEmpties) {
+TEST_F(EventSourceTest, ClearInsideAListenerEndsTheSendAndEmpties) {
     a.react = [&] {
-        source.AddListener(c.handler()); // discarded by the clear
+        source.AddListener(c.handler());  // cleared too
         source.Clear();
+        EXPECT_FALSE(source.Active());
     };
     source.AddListener(a.handler());
     source.AddListener(b.handler());
-    EXPECT_EQ(send(1), (Calls{"a1", "b1"}));
+    EXPECT_EQ(send(1), Calls{"a1"});
     EXPECT_FALSE(source.Active());
     EXPECT_EQ(send(2), Calls{});
 
-    source.AddListener(b.handler()); // idle again: changes apply at once
+    source.AddListener(b.handler());
     EXPECT_EQ(send(3), Calls{"b3"});
+}
+
+TEST_F(EventSourceTest, AWeakListenerWhoseTargetIsGoneIsSkippedAndRemoved) {
+    auto target = std::make_shared<Listener>(Listener{"weak", &journal, {}});
+    source.AddListener(Delegate<void(int)>::BindWeak<&Listener::On>(target));
+    source.AddListener(b.handler());
+    EXPECT_EQ(send(1), (Calls{"weak1", "b1"}));
+    target.reset();
+    EXPECT_EQ(send(2), Calls{"b2"});
+    source.RemoveListener(b.handler());
+    EXPECT_FALSE(source.Active());
 }
 
 TEST_F(EventSourceTest, FailingListenerIsLoggedAndTheOthersStillRun) {
@@ -126,18 +154,18 @@ TEST_F(EventSourceTest, FailingListenerIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(records[0].exceptionMessage, "listener failed");
 }
 
-TEST_F(EventSourceTest, NestedSendAppliesQueuedChangesOnlyWhenTheOutermostSendEnds) {
+TEST_F(EventSourceTest, ANestedSendSeesChangesMadeBeforeItAndTheOuterSendHonoursItsRemovals) {
     int depth = 0;
     a.react = [&] {
         if (depth++ > 0) return;
         source.RemoveListener(b.handler());
         source.AddListener(c.handler());
-        source.Send(9); // nested: b is still there and c not yet
+        source.Send(9);  // nested: b is gone, c is there
         journal.push_back("nested-end");
     };
     source.AddListener(a.handler());
     source.AddListener(b.handler());
-    EXPECT_EQ(send(1), (Calls{"a1", "a9", "b9", "nested-end", "b1"}));
+    EXPECT_EQ(send(1), (Calls{"a1", "a9", "c9", "nested-end"}));
     EXPECT_EQ(send(2), (Calls{"a2", "c2"}));
 }
 

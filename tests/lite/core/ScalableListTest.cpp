@@ -96,26 +96,27 @@ TEST(ScalableList, CompactsOnlyLargeMostlyEmptyStorage) {
     }
 }
 
-TEST(ScalableList, WalkBegunBeforeCompactionGoesOnOverTheOldStorage) {
+// Removal during a walk never lets the walk reach the removed entry, however
+// many removals follow (the entries' objects may already be gone): the
+// storage is compacted only once the walk has ended.
+TEST(ScalableList, CompactionWaitsForTheWalkAndTheWalkSkipsEveryRemovedEntry) {
     auto items = makeItems(40);
     List list;
     for (auto& p : items) list.Add(p);
 
-    auto old = list.GetEnumerator();
-    ASSERT_TRUE(old.MoveNext());
-    EXPECT_EQ(old.Current()->key, 0);
-    for (int i = 0; i < 19; ++i) list.Remove(items[i]);
+    auto walk = list.GetEnumerator();
+    ASSERT_TRUE(walk.MoveNext());
+    EXPECT_EQ(walk.Current()->key, 0);
+    for (int i = 0; i < 21; ++i) list.Remove(items[i]);  // past the half: 19 of 40 live
     EXPECT_EQ(list.BufferSize(), 40u);
-    list.Remove(items[19]); // the twentieth removal: 20 of 40 live
-    EXPECT_EQ(list.BufferSize(), 20u);
-    list.Remove(items[20]); // a hole in the new storage only
+    EXPECT_EQ(list.Count(), 19);
 
     std::vector<int> want;
-    for (int k = 20; k < 40; ++k) want.push_back(k);
-    EXPECT_EQ(rest(old), want);
-    want.erase(want.begin());
+    for (int k = 21; k < 40; ++k) want.push_back(k);
+    EXPECT_EQ(rest(walk), want);
+    walk.Dispose();
+    EXPECT_EQ(list.BufferSize(), 19u);
     EXPECT_EQ(keys(list), want);
-    EXPECT_EQ(list.Count(), 19);
 }
 
 TEST(ScalableList, WalkSkipsEntriesRemovedAheadAndMissesEntriesAddedBehind) {
@@ -207,9 +208,12 @@ TEST(ScalableList, NegativeCountIsRepairedByEmptyingTheList) {
 struct SameKey {
     bool operator()(const Ptr& a, const Ptr& b) const { return a->key == b->key; }
 };
+struct KeyHash {
+    size_t operator()(const Ptr& p) const { return std::hash<int>{}(p->key); }
+};
 
 TEST(ScalableList, CustomEqualityDecidesDuplicatesAndRemoval) {
-    ScalableList<Ptr, SameKey> list;
+    ScalableList<Ptr, KeyHash, SameKey> list;
     auto first = std::make_shared<Item>(Item{7});
     list.Add(first);
     list.Add(std::make_shared<Item>(Item{7}));
@@ -219,9 +223,27 @@ TEST(ScalableList, CustomEqualityDecidesDuplicatesAndRemoval) {
 
     list.Remove(std::make_shared<Item>(Item{7}));
     EXPECT_FALSE(list.Has(first));
-    list.RemoveWhere([](const Ptr& p) { return p->key > 7; });
+    list.Remove(std::make_shared<Item>(Item{8}));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.BufferSize(), 2u);
+}
+
+TEST(ScalableList, AWalkHoldsItsCurrentEntryWhileTheBodyChangesTheList) {
+    auto items = makeItems(2);
+    List list;
+    list.Add(items[0]);
+    list.Add(items[1]);
+    std::vector<int> visited;
+    for (const Ptr& p : list) {
+        if (p->key == 0) {
+            list.Remove(items[0]);
+            items[0].reset();  // the walk's copy keeps the entry alive
+            for (auto& more : makeItems(100)) list.Add(more);
+        }
+        visited.push_back(p->key);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1}));
+    EXPECT_EQ(list.Count(), 101);
 }
 
 } // namespace

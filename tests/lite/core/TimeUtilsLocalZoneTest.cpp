@@ -118,7 +118,7 @@ class DayZero : public ::testing::TestWithParam<DayZeroCase> {};
 
 TEST_P(DayZero, IsMidnightOfTheDayInTheReadingsOwnZone) {
     UseZone(GetParam().tz);
-    TimeUtils::TIME_MS_OFFSET = TimeUtils::OneHourMS;  // never added to day boundaries
+    TimeUtils::TIME_MS_OFFSET(TimeUtils::OneHourMS);  // never added to day boundaries
     EXPECT_EQ(TimeUtils::GetDayZeroMSTimeStamp(GetParam().date), GetParam().dayZeroMS);
     EXPECT_EQ(TimeUtils::GetDayZeroTimeStamp(GetParam().date), GetParam().dayZeroMS / 1000);
 }

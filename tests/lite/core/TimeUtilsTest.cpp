@@ -59,7 +59,7 @@ TEST(TimeUtils, AdjustMSTimeShiftsEveryTimestampToServerTime) {
     const std::int64_t before = DeviceMS();
     TimeUtils::AdjustMSTime(before + TimeUtils::OneHourMS);
     const std::int64_t adjusted = DeviceMS();
-    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET;
+    const std::int64_t offset = TimeUtils::TIME_MS_OFFSET();
     EXPECT_LE(offset, TimeUtils::OneHourMS);
     EXPECT_GE(offset, TimeUtils::OneHourMS - (adjusted - before));
 
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(ServerZone, TimeText,
 
 TEST(TimeUtils, SecondsPast2038StayRight) {
     UseZone(kPlusEight);
-    TimeUtils::TIME_MS_OFFSET = 0;
+    TimeUtils::TIME_MS_OFFSET(0);
     const std::int64_t s2040 = UtcMS(2040, 1, 1) / 1000;
     EXPECT_EQ(TimeUtils::TimeStamp2UTC(s2040), DateTime::Utc(2040, 1, 1));
     EXPECT_EQ(TimeUtils::TimeStamp2Local(s2040).ToString(), "2040/01/01 08:00:00.000");
@@ -257,7 +257,7 @@ TEST(TimeUtils, SecondsPast2038StayRight) {
     EXPECT_LE(TimeUtils::GetTimeStamp(), s2040 + 60);
     EXPECT_EQ(TimeUtils::GetTodayZeroTimeStamp(), UtcMS(2039, 12, 31, 16) / 1000);
     EXPECT_EQ(TimeUtils::GetTimeStr(TimeUtils::FMT_DATE).substr(0, 4), "2040");
-    TimeUtils::TIME_MS_OFFSET = 0;
+    TimeUtils::TIME_MS_OFFSET(0);
 }
 
 // The unit of a time text's timestamp is part of its type: a bare number,
@@ -306,7 +306,7 @@ TEST(TimeUtils, TimeTextOfNoTimestampIsNow) {
     }
     // "Now" is server time once an offset is set: a year ahead here.
     const std::int64_t yearMS = 365 * TimeUtils::OneDayMS;
-    TimeUtils::TIME_MS_OFFSET = yearMS;
+    TimeUtils::TIME_MS_OFFSET(yearMS);
     const std::int64_t before = (DeviceMS() + yearMS) / 1000;
     const std::string text = TimeUtils::GetTimeStr(TimeUtils::FMT_DATE_TIME);
     const std::int64_t after = (DeviceMS() + yearMS) / 1000;
@@ -314,7 +314,7 @@ TEST(TimeUtils, TimeTextOfNoTimestampIsNow) {
     // ms below one second count as no timestamp too
     const std::string fromMS = TimeUtils::GetLocalTimeStr(TimeUtils::FMT_DATE, std::chrono::milliseconds{999});
     EXPECT_NE(fromMS, "1970/01/01");
-    TimeUtils::TIME_MS_OFFSET = 0;
+    TimeUtils::TIME_MS_OFFSET(0);
 }
 
 TEST(TimeUtils, StartTicksReadsTheLocalClock) {

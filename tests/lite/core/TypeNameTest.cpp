@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Tech::Vesk::Sample {
@@ -22,6 +25,23 @@ TEST(TypeName, QualifiedAndShortForms) {
     EXPECT_EQ(ShortName(typeid(Sample::Widget)), "Widget");
     EXPECT_EQ(ShortName(typeid(Sample::Box<Sample::Widget>)), "Box<Tech::Vesk::Sample::Widget>");
     EXPECT_EQ(ShortName(typeid(int)), "int");
+}
+
+TEST(TypeName, SystemNamesOfTheBuiltInTypes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {SystemTypeName(typeid(std::int32_t)), "System.Int32"},
+        {SystemTypeName(typeid(std::int64_t)), "System.Int64"},
+        {SystemTypeName(typeid(long long)), "System.Int64"},
+        {SystemTypeName(typeid(std::uint8_t)), "System.Byte"},
+        {SystemTypeName(typeid(char16_t)), "System.Char"},
+        {SystemTypeName(typeid(float)), "System.Single"},
+        {SystemTypeName(typeid(double)), "System.Double"},
+        {SystemTypeName(typeid(bool)), "System.Boolean"},
+        {SystemTypeName(typeid(std::string)), "System.String"},
+        {SystemTypeName(typeid(std::vector<std::uint8_t>)), "System.Byte[]"},
+        {SystemTypeName(typeid(Sample::Widget)), "Tech.Vesk.Sample.Widget"},
+    };
+    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }
 
 TEST(Text, TextForms) {

@@ -92,7 +92,6 @@ TEST(TypeRegistry, NamesComeFromTheTypeUnlessGiven) {
     EXPECT_EQ(&TypeOf<const LeafCom&>(), &leaf);
     EXPECT_EQ(TypeRegistry::Find(typeid(LeafCom)), &leaf);
     EXPECT_EQ(TypeRegistry::FindByName("Tech.Vesk.Reflection.Samples.LeafCom"), &leaf);
-    EXPECT_EQ(TypeRegistry::FindByShortName("LeafCom"), &leaf);
 
     const TypeDescriptor& renamed = TypeOf<Renamed>();
     EXPECT_EQ(renamed.QualifiedName(), "Game.Data.Record");
@@ -106,8 +105,6 @@ TEST(TypeRegistry, UnknownTypesAndNamesAreNotFound) {
     EXPECT_EQ(TypeRegistry::Find(typeid(NeverRegistered)), nullptr);
     EXPECT_EQ(TypeRegistry::FindByName("Tech.Vesk.Nothing"), nullptr);
     EXPECT_EQ(TypeRegistry::FindByName("LeafCom"), nullptr);
-    EXPECT_EQ(TypeRegistry::FindByShortName("Nothing"), nullptr);
-    EXPECT_EQ(TypeRegistry::FindByShortName(""), nullptr);
 }
 
 TEST(TypeRegistry, TypeOfRegistersOnFirstUseWithoutBases) {

@@ -5,6 +5,8 @@ vesk_tests(
   DestroyableObjectTest.cpp
   EventSourceTest.cpp
   ExceptionTest.cpp
+  FacadeContextTest.cpp
+  ListenerCoreTest.cpp
   SafeCallTest.cpp
   ScalableListTest.cpp
   TimeUtilsDateTimeTest.cpp

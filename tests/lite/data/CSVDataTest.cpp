@@ -189,9 +189,19 @@ TEST(CSVData, BuildCSVQuotesWhatNeedsIt) {
     EXPECT_EQ(table.ToCSVData(), "a,\"x\ny\"\n");
 }
 
+TEST(CSVData, RowOfOneEmptyCellSurvivesARoundTrip) {
+    CSVData table("id\n\"\"\nlast", 0, -1);
+    ASSERT_EQ(table.Data(), (Rows{{"id"}, {""}, {"last"}}));
+    const std::string text = table.ToCSVData();
+    EXPECT_EQ(text, "id\n\"\"\nlast\n");
+    CSVData again(text, 0, -1);
+    EXPECT_EQ(again.Data(), table.Data());
+    EXPECT_EQ(again.GetValue(2, 0), "last");
+}
+
 TEST(CSVData, BuildThenParseGivesTheRowsBack) {
-    // Awkward cells from a small alphabet; rows without cells or with one
-    // empty cell are the only ones that do not come back.
+    // Awkward cells from a small alphabet; rows without cells are the only
+    // ones that do not come back.
     const std::vector<std::string> pieces{"a", " ", ",", "\"", "\r", "\n", "é", "\t", "😀", "b c"};
     std::mt19937 rng(20240601);
     for (int round = 0; round < 200; ++round) {
@@ -205,7 +215,7 @@ TEST(CSVData, BuildThenParseGivesTheRowsBack) {
         }
         Rows expected;
         for (const auto& row : rows)
-            if (!(row.empty() || (row.size() == 1 && row[0].empty()))) expected.push_back(row);
+            if (!row.empty()) expected.push_back(row);
         const std::string text = CSVData::BuildCSV(rows);
         EXPECT_EQ(CSVData::ParseCSV(std::string_view(text)), expected) << text;
     }

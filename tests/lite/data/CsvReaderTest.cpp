@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,20 @@ struct LengthCase {
     std::string error; // empty: the text reads
 };
 
+std::string overLong(int line) {
+    return "CSV line #" + std::to_string(line) + " length exceedes buffer size (32768)";
+}
+
+// `count` records of 20 UTF-16 units each, 39 bytes each.
+std::string shortRecords(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += record(20, "é");
+    return out;
+}
+
 TEST(CsvReader, LongRecordsTable) {
-    const std::string err3 = "CSV line #3 length exceedes buffer size (32768)";
-    const std::string err2 = "CSV line #2 length exceedes buffer size (32768)";
+    const std::string err3 = overLong(3);
+    const std::string err2 = overLong(2);
     const LengthCase cases[] = {
         {"32768 units at the start", record(32768), ""},
         {"32768 units after a short record", record(10) + record(32768), ""},
@@ -104,6 +116,13 @@ TEST(CsvReader, LongRecordsTable) {
         {"40962 units of surrogate pairs", record(10) + record(40962, "😀", 2), err2},
         {"unclosed quote longer than the buffer", "a\n\"" + std::string(50000, 'q'), err2},
         {"blank line longer than the buffer", "a\n" + std::string(50000, ' ') + "\nb", err2},
+        // Where the ring stands depends on the exact units of every record before.
+        {"36000 units fit after 248 records of 20 units", shortRecords(248) + record(36000), ""},
+        {"36000 units no longer fit after 249", shortRecords(249) + record(36000), overLong(250)},
+        {"36000 units no longer fit after 2297 (a refill later)", shortRecords(2297) + record(36000), overLong(2298)},
+        {"36000 units fit again after 2458", shortRecords(2458) + record(36000), ""},
+        {"four-byte lead bytes that are not UTF-8 count two units", record(10) + std::string(20480, '\xF0') + "\n",
+         err2},
     };
     for (const auto& c : cases) {
         if (c.error.empty()) {
@@ -116,6 +135,88 @@ TEST(CsvReader, LongRecordsTable) {
         } catch (const InvalidDataException& e) {
             EXPECT_EQ(std::string(e.what()), c.error) << c.name;
         }
+    }
+}
+
+// The grammar read one byte at a time, to check the word-at-a-time reader.
+Rows readByteByByte(std::string_view t) {
+    auto endsCell = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+    auto trimmedEnd = [&](std::size_t first, std::size_t end) {
+        while (end > first && t[end - 1] == ' ') --end;
+        return end;
+    };
+    Rows rows;
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    while (i < n) {
+        std::vector<std::string> row;
+        bool quoted = false;
+        for (bool more = true; more;) {
+            while (i < n && t[i] == ' ') ++i;
+            const std::size_t first = i;
+            std::string cell;
+            quoted = false;
+            if (i < n && t[i] == '"') {
+                std::size_t j = i + 1;
+                bool closed = false;
+                for (; j < n; ++j) {
+                    if (t[j] != '"') {
+                        cell += t[j];
+                    } else if (j + 1 < n && t[j + 1] == '"') {
+                        cell += '"';
+                        ++j;
+                    } else {
+                        closed = true;
+                        break;
+                    }
+                }
+                quoted = true;
+                if (closed) {
+                    ++j;
+                    while (j < n && t[j] == ' ') ++j;
+                    if (j < n && !endsCell(t[j])) { // text after the closing quote
+                        while (j < n && !endsCell(t[j])) ++j;
+                        cell = std::string(t.substr(first, trimmedEnd(first, j) - first));
+                        quoted = false;
+                    }
+                }
+                i = j;
+            } else {
+                while (i < n && !endsCell(t[i])) ++i;
+                cell = std::string(t.substr(first, trimmedEnd(first, i) - first));
+            }
+            row.push_back(cell);
+            if (i >= n) {
+                more = false;
+            } else if (t[i] == ',') {
+                if (++i == n) {
+                    row.emplace_back();
+                    more = false;
+                }
+            } else {
+                if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') ++i;
+                ++i;
+                more = false;
+            }
+        }
+        if (!(row.size() == 1 && !quoted && row[0].empty())) rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(CsvReader, AgreesWithAByteByByteReadingOnRandomTexts) {
+    // Pieces that end cells and records at every offset of an eight-byte
+    // word, malformed quoting included.
+    const std::vector<std::string> pieces{"a",  "bb", " ",  "  ",  ",",  "\"", "\"\"", "\r", "\n",
+                                          "\r\n", "é",  "😀", "\t", "xxxxxxxxx", "\"q,\nq\""};
+    std::mt19937 rng(424242);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t count = rng() % 40;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[rng() % pieces.size()];
+        const Rows expected = readByteByByte(text);
+        EXPECT_EQ(readAll(text), expected) << text;
+        EXPECT_EQ(CSVData::ParseCSV(std::string_view(text)), expected) << text;
     }
 }
 
@@ -136,7 +237,8 @@ TEST(CsvWriter, QuotesOnlyWhereNeeded) {
     const WriteCase cases[] = {
         {{"a", "b"}, "a,b\n"},
         {{}, "\n"},
-        {{""}, "\n"},
+        {{""}, "\"\"\n"},
+        {{" "}, "\" \"\n"},
         {{"", ""}, ",\n"},
         {{"a\"b"}, "\"a\"\"b\"\n"},
         {{"a,b"}, "\"a,b\"\n"},

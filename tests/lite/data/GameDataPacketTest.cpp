@@ -112,11 +112,11 @@ void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class GameDataPacketLength : public ::testing::TestWithParam<LengthCase> {
 protected:
-    void TearDown() override { GameDataPacket::MaxPacketLength = GameDataPacket::DEFAULT_MAX_PACKET_LENGTH; }
+    void TearDown() override { GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH); }
 };
 
 TEST_P(GameDataPacketLength, ALengthAboveTheMaximumDropsTheBuffer) {
-    GameDataPacket::MaxPacketLength = GetParam().max;
+    GameDataPacket::MaxPacketLength(GetParam().max);
     Bytes bytes = GameDataPacket(1, 2, 3, 4, Bytes{9}).ToBytes();
     const auto length = static_cast<std::uint32_t>(GetParam().length);
     for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
@@ -140,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(GameDataPacket, APacketAtTheMaximumStillComesOut) {
-    GameDataPacket::MaxPacketLength = 3;
+    GameDataPacket::MaxPacketLength(3);
     ByteBuffer buffer(GameDataPacket(1, 2, 3, 4, Bytes{7, 8, 9}).ToBytes());
     const auto packet = GameDataPacket::From(buffer, true);
-    GameDataPacket::MaxPacketLength = GameDataPacket::DEFAULT_MAX_PACKET_LENGTH;
+    GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH);
     ASSERT_TRUE(packet);
     EXPECT_EQ(packet->Data, (Bytes{7, 8, 9}));
 }
@@ -167,14 +167,14 @@ TEST(GameDataPacket, DefaultPacketsGetNowThenStrictlyIncreasingTimes) {
     const std::int64_t before = Utils::TimeUtils::GetMSTimeStamp();
     const GameDataPacket now;
     EXPECT_GE(now.Time, before);
-    EXPECT_EQ(GameDataPacket::LastTime, now.Time);
+    EXPECT_EQ(GameDataPacket::LastTime(), now.Time);
     EXPECT_EQ(now.Sign, 0);
     EXPECT_EQ(now.Data, std::nullopt);
     // A clock behind the last time (many packets in one millisecond, or the
     // device clock set back) still gives each packet a later time than the
     // one before while the clock keeps its base.
     const std::int64_t ahead = before + 3'600'000;
-    GameDataPacket::LastTime = ahead;
+    GameDataPacket::LastTime(ahead);
     const GameDataPacket a, b, c;
     EXPECT_EQ(a.Time, ahead + 1);
     EXPECT_EQ(b.Time, ahead + 2);
@@ -184,10 +184,10 @@ TEST(GameDataPacket, DefaultPacketsGetNowThenStrictlyIncreasingTimes) {
 /// Restores the server offset that a test changes.
 class GameDataPacketClock : public ::testing::Test {
 protected:
-    void TearDown() override { Utils::TimeUtils::TIME_MS_OFFSET = offset_; }
+    void TearDown() override { Utils::TimeUtils::TIME_MS_OFFSET(offset_); }
 
 private:
-    std::int64_t offset_ = Utils::TimeUtils::TIME_MS_OFFSET;
+    std::int64_t offset_ = Utils::TimeUtils::TIME_MS_OFFSET();
 };
 
 TEST_F(GameDataPacketClock, TimesFollowTheClockAgainAfterACorrectionMovesItBack) {
@@ -204,7 +204,7 @@ TEST_F(GameDataPacketClock, TimesFollowTheClockAgainAfterACorrectionMovesItBack)
     EXPECT_LE(late1.Time, Utils::TimeUtils::GetMSTimeStamp());
     EXPECT_GT(late2.Time, late1.Time);
     EXPECT_GT(late3.Time, late2.Time);
-    EXPECT_EQ(GameDataPacket::LastTime, late3.Time);
+    EXPECT_EQ(GameDataPacket::LastTime(), late3.Time);
 }
 
 TEST_F(GameDataPacketClock, TimesMadeOnManyThreadsAreUniqueWithinOneBase) {

@@ -12,9 +12,12 @@
 namespace Tech::Vesk::Algo::String {
 namespace {
 
+// The UTF-16 form of a text, invalid UTF-8 read as U+FFFD.
 std::u16string u16(std::string_view text) {
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
     std::u16string out;
-    utf8::utf8to16(text.begin(), text.end(), std::back_inserter(out));
+    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(out));
     return out;
 }
 
@@ -50,6 +53,15 @@ TEST(KeywordsTable, FindAndReplaceTable) {
         {{"😀", "😁"}, "😁😀", "0:😁,2:😀", "**"},
         {{"é"}, "éé", "0:é,1:é", "**"},
         {{"x", ""}, "x", "0:x", "*"},
+        // A word that ends first does not win over one that starts earlier.
+        {{"abcd", "bc"}, "abcd", "0:abcd", "*"},
+        {{"abcd", "bc"}, "abcx", "1:bc", "a*x"},
+        {{"abc", "bcde", "cd"}, "abcde", "0:abc", "*de"},
+        {{"bcd", "abcx", "c"}, "abcd", "1:bcd", "a*"},
+        {{"a", "aaab"}, "aaaa", "0:a,1:a,2:a,3:a", "****"},
+        {{"a", "aaab"}, "aaaab", "0:a,1:aaab", "**"},
+        // Invalid UTF-8 reads as U+FFFD, in words and texts alike.
+        {{"\xFF"}, "a\xFE" "b", "1:\xEF\xBF\xBD", "a*b"},
     };
     for (const auto& c : cases) {
         const KeywordsTable table(c.words);
@@ -89,6 +101,14 @@ TEST(KeywordsTable, AddedLongerWordWinsFromThenOn) {
     EXPECT_EQ(texts(table.Find("abc")), "0:abc");
 }
 
+TEST(KeywordsTable, FindTakesTheLongestWordEvenFromAnUnsortedList) {
+    KeywordsTable table({"ab"});
+    table.addKeyword("abc"); // the worker appends without sorting
+    EXPECT_EQ(*table.Keywords(u'a'), (std::vector<std::u16string>{u"ab", u"abc"}));
+    EXPECT_EQ(texts(table.Find("abcd")), "0:abc");
+    EXPECT_EQ(table.Replace("abcd", "*"), "*d");
+}
+
 TEST(KeywordsTable, ListsPerFirstUnitLongestFirst) {
     KeywordsTable table({"a", "abc", "ab", "b", "abc"});
     ASSERT_NE(table.Keywords(u'a'), nullptr);
@@ -125,10 +145,11 @@ TEST(KeywordsTable, SortFunAndIsKeyword) {
     for (const auto& c : cases) EXPECT_EQ(KeywordsTable::isKeyword(c.text, c.pos, c.word), c.want);
 }
 
-TEST(KeywordsTable, TrieAndPlainScanAgreeOnRandomInputs) {
-    // A small alphabet of one-, two-, three- and four-byte characters, so that
-    // words share prefixes, nest and overlap often.
-    const std::vector<std::string> alphabet{"a", "b", "c", "é", "你", "😀", "😁"};
+TEST(KeywordsTable, AutomatonAndPlainScanAgreeOnRandomInputs) {
+    // A small alphabet of one-, two-, three- and four-byte characters and a
+    // byte that is not UTF-8, so that words share prefixes, nest and overlap
+    // often; lists long enough to need states without a full row.
+    const std::vector<std::string> alphabet{"a", "b", "c", "é", "你", "😀", "😁", "\xFF"};
     std::mt19937 rng(7);
     auto randomText = [&](std::size_t maxLength) {
         std::string out;
@@ -136,14 +157,14 @@ TEST(KeywordsTable, TrieAndPlainScanAgreeOnRandomInputs) {
         for (std::size_t i = 0; i < n; ++i) out += alphabet[rng() % alphabet.size()];
         return out;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<std::string> words;
-        const int count = 1 + static_cast<int>(rng() % 12);
-        for (int i = 0; i < count; ++i) words.push_back(randomText(4));
+        const int count = 1 + static_cast<int>(rng() % (round % 2 == 0 ? 12 : 60));
+        for (int i = 0; i < count; ++i) words.push_back(randomText(round % 4 == 1 ? 8 : 4));
         KeywordsTable table(words);
         if (round % 3 == 0) table.AddKeyword(randomText(5));
         for (int t = 0; t < 5; ++t) {
-            const std::string text = randomText(40);
+            const std::string text = randomText(60);
             const auto fast = table.Find(text);
             EXPECT_EQ(fast, table.FindByScan(u16(text))) << text;
             std::string replaced;
@@ -158,7 +179,8 @@ TEST(KeywordsTable, TrieAndPlainScanAgreeOnRandomInputs) {
             }
             std::string rest;
             utf8::utf16to8(units.begin() + static_cast<long>(start), units.end(), std::back_inserter(rest));
-            EXPECT_EQ(table.Replace(text, "#"), replaced + rest) << text;
+            // A text without occurrences comes back as it is.
+            EXPECT_EQ(table.Replace(text, "#"), fast ? replaced + rest : text) << text;
         }
     }
 }

@@ -4,9 +4,11 @@ vesk_tests(
   CSVDataUtilsTest.cpp
   CompositeFormatTest.cpp
   CsvReaderTest.cpp
+  CsvTableTest.cpp
   GameDataPacketTest.cpp
   I18nEngineTest.cpp
   I18nParserTest.cpp
+  KeywordAutomatonTest.cpp
   KeywordsTableTest.cpp
   LinesFileTest.cpp
   NumberFormatTest.cpp

@@ -35,7 +35,7 @@ struct Probe : std::enable_shared_from_this<Probe> {
     std::function<void(MsgData*)> action; // runs after the call is recorded
 };
 
-void FreeListener(MsgData*) { throw std::logic_error("a weak free function must never run"); }
+void FreeListener(MsgData*) {}
 
 } // namespace Tech::Vesk::Msg::DispatchProbes
 
@@ -329,6 +329,15 @@ TEST_F(MsgDispatcherTest, AWeakListenerWhoseTargetDiedIsDroppedAtTheNextSendOfIt
     EXPECT_TRUE(log.messages().empty());
 }
 
+TEST_F(MsgDispatcherTest, AStrongRegistrationOfAWeakDelegateStaysWhenItsTargetDies) {
+    auto a = probe("A");
+    dispatcher.AddListener("Hit", MsgListener::BindWeak<&Probe::On>(a));
+    a.reset();
+    dispatcher.SendMsg("Hit");
+    EXPECT_TRUE(takeTrace().empty());
+    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 1);
+}
+
 TEST_F(MsgDispatcherTest, AWeakListenerOfARawTargetIsWatchedThroughItsSharedOwner) {
     auto a = probe("A");
     dispatcher.AddListener("Hit", a->Listener(), true);  // Bind(T*) on an enable_shared_from_this target
@@ -340,42 +349,89 @@ TEST_F(MsgDispatcherTest, AWeakListenerOfARawTargetIsWatchedThroughItsSharedOwne
     EXPECT_EQ(dispatcher.ListenerCount("Hit"), 0);
 }
 
-// Weak registrations of listeners that have no target object to watch.
-struct TargetlessWeak {
+// Weak registrations of listeners that have nothing to watch: a programming
+// error, refused at registration with a text that names the fix.
+struct Unwatchable {
     const char* label;
-    MsgListener listener;
+    std::function<MsgListener()> make;
+    const char* fix;
 };
-void PrintTo(const TargetlessWeak& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const Unwatchable& row, std::ostream* os) { *os << row.label; }
 
+class MsgDispatcherUnwatchableWeak : public MsgDispatcherTest, public ::testing::WithParamInterface<Unwatchable> {};
 
-class MsgDispatcherTargetlessWeak : public MsgDispatcherTest,
-                                    public ::testing::WithParamInterface<TargetlessWeak> {};
+TEST_P(MsgDispatcherUnwatchableWeak, IsRefusedAtRegistrationAndLeavesNoTrace) {
+    const MsgListener listener = GetParam().make();
+    try {
+        dispatcher.AddListener("Hit", listener, true, "weak");
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with("Cannot register '" + listener.OperationText() + "' weakly: ")) << text;
+        EXPECT_NE(text.find(GetParam().fix), std::string::npos) << text;
+    }
+    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 0);
+    EXPECT_EQ(dispatcher.Dump(), "[MsgDispatcher] (0)");
 
-TEST_P(MsgDispatcherTargetlessWeak, IsNeverCalledNeverMatchedAndDroppedAtTheFirstSend) {
-    const MsgListener& listener = GetParam().listener;
-    auto b = probe("B");
-    dispatcher.AddListener("Hit", listener, true, "targetless");
-    dispatcher.AddListener("Hit", b->Listener());
-    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 2);
-    EXPECT_FALSE(dispatcher.HasListener("Hit", listener));
-
-    dispatcher.RemoveListener("Hit", listener);
-    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 2);
-    dispatcher.AddListener("Hit", listener, true);  // never matched, so a second registration is made
-    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 3);
-
-    dispatcher.SendMsg("Hit");
-    EXPECT_EQ(takeTrace(), std::vector<std::string>{"B"});
-    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 1);
+    dispatcher.AddListener("Hit", listener);  // strongly it is fine
+    EXPECT_TRUE(dispatcher.HasListener("Hit", listener));
     EXPECT_TRUE(log.messages().empty());
 }
 
+struct PlainTarget {
+    void On(MsgData*) {}
+};
+PlainTarget g_plain;
+std::vector<std::string> g_unownedTrace;
+Probe g_unowned("Unowned", g_unownedTrace);  // enable_shared_from_this, but no shared_ptr owns it
+
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, MsgDispatcherTargetlessWeak,
-    ::testing::Values(TargetlessWeak{"FreeFunction", MsgListener::Bind<&FreeListener>()},
-                      TargetlessWeak{"FunctionPointer", MsgListener(&FreeListener)},
-                      TargetlessWeak{"Lambda", MsgListener([](MsgData*) { throw std::logic_error("ran"); })}),
+    Kinds, MsgDispatcherUnwatchableWeak,
+    ::testing::Values(
+        Unwatchable{"PlainTarget", [] { return MsgListener::Bind<&PlainTarget::On>(&g_plain); },
+                    "Bind a target owned by a std::shared_ptr"},
+        Unwatchable{"UnownedTarget", [] { return g_unowned.Listener(); }, "Bind a target owned by a std::shared_ptr"},
+        Unwatchable{"FreeFunction", [] { return MsgListener::Bind<&FreeListener>(); }, "Register it strongly"},
+        Unwatchable{"FunctionPointer", [] { return MsgListener(&FreeListener); }, "Register it strongly"},
+        Unwatchable{"Lambda", [] { return MsgListener([](MsgData*) {}); }, "Register it strongly"}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// The first listener removes every later one and deletes its object (they are
+// non-owning bindings): the send reaches none of them, also once the
+// removals have emptied more than half of the list.
+TEST_F(MsgDispatcherTest, AListenerMayDeleteTheTargetsOfLaterListenersItRemoved) {
+    struct Doomed {
+        std::vector<std::string>* trace;
+        std::string name;
+        void On(MsgData*) { trace->push_back(name); }
+    };
+    std::vector<std::unique_ptr<Doomed>> doomed;
+    for (int i = 0; i < 40; ++i) doomed.push_back(std::make_unique<Doomed>(Doomed{&trace, std::to_string(i)}));
+    auto first = probe("First");
+    first->action = [&](MsgData*) {
+        for (auto& d : doomed) {
+            dispatcher.RemoveListener("Hit", MsgListener::Bind<&Doomed::On>(d.get()));
+            d.reset();
+        }
+    };
+    dispatcher.AddListener("Hit", first->Listener());
+    for (auto& d : doomed) dispatcher.AddListener("Hit", MsgListener::Bind<&Doomed::On>(d.get()));
+
+    dispatcher.SendMsg("Hit");
+    EXPECT_EQ(takeTrace(), std::vector<std::string>{"First"});
+    EXPECT_EQ(dispatcher.ListenerCount("Hit"), 1);
+}
+
+TEST_F(MsgDispatcherTest, ANestedSendRemovingALaterListenerHidesItFromTheOuterSend) {
+    auto a = probe("A"), b = probe("B"), inner = probe("Inner");
+    a->action = [&](MsgData*) { dispatcher.SendMsg("Inner"); };
+    inner->action = [&](MsgData*) { dispatcher.RemoveListener("Outer", b->Listener()); };
+    dispatcher.AddListener("Outer", a->Listener());
+    dispatcher.AddListener("Outer", b->Listener());
+    dispatcher.AddListener("Inner", inner->Listener());
+    dispatcher.SendMsg("Outer");
+    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"A", "Inner"}));
+}
 
 TEST_F(MsgDispatcherTest, AListenerIsRegisteredAtMostOncePerName) {
     auto a = probe("A"), twin = probe("A");

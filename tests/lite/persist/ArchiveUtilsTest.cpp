@@ -9,6 +9,7 @@
 
 #include "common/LogCapture.h"
 #include "lite/persist/PersistTestSupport.h"
+#include "lite/data/utils/TextEncoding.h"
 #include "lite/persist/PersistUtils.h"
 
 namespace Tech::Vesk::Utils {
@@ -22,7 +23,7 @@ const std::string ucidA = "aabbccdd-eeff-0011-2233-445566778899";
 const std::string ucidB = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 const Bytes keyA{0xdd, 0xcc, 0xbb, 0xaa, 0xff, 0xee, 0x11, 0x00, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
 
-class GuidKey : public ::testing::TestWithParam<std::string> {};
+class GuidKey : public Testing::PersistTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GuidKey, EveryAcceptedFormGivesTheSameBytes) {
     LogCapture capture;
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, GuidKey,
                                            "aabbccddeeff00112233445566778899",
                                            " \t{aabbccdd-eeff-0011-2233-445566778899}\n"));
 
-class GuidKeyRefused : public ::testing::TestWithParam<std::string> {};
+class GuidKeyRefused : public Testing::PersistTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GuidKeyRefused, LogsTheParseError) {
     LogCapture capture;
@@ -58,13 +59,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, GuidKeyRefused,
                                            "{aabbccdd-eeff-0011-2233-445566778899)",
                                            "aabbccdd-eeff-0011-2233-445566778899-"));
 
-TEST(ArchiveKey, EmptyUcidHasNoKeyAndNoError) {
+class ArchiveKey : public Testing::PersistTest {};
+
+TEST_F(ArchiveKey, EmptyUcidHasNoKeyAndNoError) {
     LogCapture capture;
     EXPECT_EQ(ArchiveUtils::GuidToKey(""), std::nullopt);
     EXPECT_EQ(capture.Count(), 0);
 }
 
-TEST(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
+class ArchiveCheckCode : public Testing::PersistTest {};
+
+TEST_F(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
     const Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     ASSERT_EQ(code.size(), 64u);
     ASSERT_EQ(ArchiveUtils::CHECK_CODE_STR.size(), 64u);
@@ -73,7 +78,7 @@ TEST(ArchiveCheckCode, IsTheCheckTextXoredWithTheKey) {
     EXPECT_EQ(ArchiveUtils::EncryptCheckCode(std::nullopt), std::nullopt);
 }
 
-TEST(ArchiveCheckCode, TestUnscramblesInPlace) {
+TEST_F(ArchiveCheckCode, TestUnscramblesInPlace) {
     Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     EXPECT_TRUE(ArchiveUtils::TestCheckCode(code, keyA));
     EXPECT_EQ(std::string(code.begin(), code.end()), ArchiveUtils::CHECK_CODE_STR);
@@ -82,7 +87,7 @@ TEST(ArchiveCheckCode, TestUnscramblesInPlace) {
     EXPECT_FALSE(ArchiveUtils::TestCheckCode(code, std::nullopt));
 }
 
-TEST(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
+TEST_F(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
     Bytes code = *ArchiveUtils::EncryptCheckCode(keyA);
     Bytes otherKey = keyA;
     otherKey[0] ^= 0x01; // flips bit 0 of bytes 0, 16, 32 and 48
@@ -93,7 +98,9 @@ TEST(ArchiveCheckCode, WrongKeyLogsTheDecodedText) {
     EXPECT_EQ(capture.messages(VeskLogType::Error), std::vector<std::string>{"Test check code error : " + expected});
 }
 
-TEST(ArchiveFiles, BookkeepingNamesAreExact) {
+class ArchiveFiles : public Testing::PersistTest {};
+
+TEST_F(ArchiveFiles, BookkeepingNamesAreExact) {
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("check_code"));
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("archive_ver"));
     EXPECT_TRUE(ArchiveUtils::IsUnencryptedFile("ucid"));
@@ -263,6 +270,21 @@ const auto plainUnderA = [](Archive& a) {
 };
 const auto decode = [](const std::string& dir) { return ArchiveUtils::DecodeArchivePath(dir); };
 
+std::vector<std::string> malformedUcidErrors() {
+    return {"Parse ucid to guid error. ucid=player-1, error=not a GUID: expected 32 hex digits, plain or as "
+            "8-4-4-4-12, optionally in braces or parentheses",
+            "Make key fail : player-1"};
+}
+
+// The check text scrambled with `written` and unscrambled with `read`, as
+// the check error shows it.
+std::string checkTextUnder(const Bytes& written, const Bytes& read) {
+    std::string text(ArchiveUtils::CHECK_CODE_STR);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(text[i] ^ written[i % 16] ^ read[i % 16]);
+    return TextEncoding::ValidUtf8(text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveRefusal,
     ::testing::Values(
@@ -310,7 +332,21 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::remove(a.root / "ucid");
                     },
                     [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, ucidB); },
-                    [](const Archive& a) { return std::vector<std::string>{"Cannot find ucid : " + a.at("ucid")}; }}));
+                    [](const Archive& a) { return std::vector<std::string>{"Cannot find ucid : " + a.at("ucid")}; }},
+        // The new key is made before the old one is undone.
+        RefusalCase{"rekey_to_malformed_ucid", encryptedUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, "player-1"); },
+                    [](const Archive&) { return malformedUcidErrors(); }},
+        RefusalCase{"encode_plain_to_malformed_ucid", plainUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::EncodeArchivePath(dir, "player-1"); },
+                    [](const Archive&) { return malformedUcidErrors(); }},
+        RefusalCase{"decode_with_given_wrong_ucid", encryptedUnderA,
+                    [](const std::string& dir) { return ArchiveUtils::DecodeArchivePath(dir, ucidB); },
+                    [](const Archive&) {
+                        return std::vector<std::string>{
+                            "Test check code error : " + checkTextUnder(keyA, *ArchiveUtils::GuidToKey(ucidB)),
+                            "Check code test fail : " + ucidB};
+                    }}));
 
 // Keyed files without their marker would be read back as plain text.
 TEST_F(Archive, ACheckCodeThatCannotBeWrittenLeavesEveryDataFilePlain) {
@@ -321,6 +357,64 @@ TEST_F(Archive, ACheckCodeThatCannotBeWrittenLeavesEveryDataFilePlain) {
     EXPECT_EQ(text("profile"), "{\"name\":\"Ann\"}");
     EXPECT_EQ(text("sub/items"), "sword,axe");
     EXPECT_EQ(capture.messages(VeskLogType::Error), std::vector<std::string>{"Write file error : " + at("check_code")});
+}
+
+class ArchiveValues : public Archive, public ::testing::WithParamInterface<std::string> {};
+
+// Each conversion reads what the one before it wrote; a value must come
+// out of any number of them as it went in.
+TEST_P(ArchiveValues, SurviveEveryConversionByteForByte) {
+    const std::string value = GetParam();
+    ArchiveUtils::InitArchivePath(dir(), 1, ucidA, false);
+    put("value", value);
+    put("sub/value", value);
+    const DataKey keyB = ArchiveUtils::GuidToKey(ucidB);
+    LogCapture capture;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+        EXPECT_EQ(read("", "value", keyA), value);
+        ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidB));
+        EXPECT_EQ(read("", "value", keyB), value);
+        EXPECT_EQ(read("sub", "value", keyB), value);
+        ASSERT_TRUE(ArchiveUtils::DecodeArchivePath(dir()));
+        EXPECT_EQ(text("value"), value);
+        EXPECT_EQ(text("sub/value"), value);
+    }
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ArchiveValues,
+                         ::testing::Values("\xEF\xBB\xBFleading byte order mark", "\xEF\xBB\xBF",
+                                           "\xEF\xBB\xBF\xEF\xBB\xBFtwo", "in the mid\xEF\xBB\xBF""dle",
+                                           "line\r\nbreaks\n", "", std::string("nul\0inside", 10),
+                                           "\xF0\x9F\x98\x80 beyond U+FFFF"));
+
+// A file that does not decode under the old key is no plain text either:
+// re-keying it as one would lose what is left of it.
+TEST_F(Archive, RekeyingLeavesAFileThatDoesNotDecodeAsItIs) {
+    makePlainArchive();
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+    put("broken", std::string("xy"));
+    PersistUtils::WriteDataFile(dir(), "foreign", "under another key", ArchiveUtils::GuidToKey(ucidB));
+    const Bytes foreign = bytes("foreign");
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidB));
+    EXPECT_EQ(text("broken"), "xy");
+    EXPECT_EQ(bytes("foreign"), foreign);
+    EXPECT_EQ(read("", "profile", ArchiveUtils::GuidToKey(ucidB)), "{\"name\":\"Ann\"}");
+}
+
+TEST_F(Archive, DecodeWithAGivenUcidOpensAnArchiveWhoseUcidFileIsWrong) {
+    makePlainArchive();
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(dir(), ucidA));
+    put("ucid", ucidB);
+    LogCapture capture;
+    EXPECT_TRUE(ArchiveUtils::DecodeArchivePath(dir(), ucidA));
+    EXPECT_EQ(text("profile"), "{\"name\":\"Ann\"}");
+    EXPECT_EQ(text("sub/items"), "sword,axe");
+    EXPECT_FALSE(exists("check_code"));
+    EXPECT_EQ(text("ucid"), ucidB);
+    EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
 }
 
 } // namespace

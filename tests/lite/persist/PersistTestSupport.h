@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "lite/data/utils/IORetry.h"
+#include "lite/log/Log.h"
 #include "lite/persist/DataPersistManager.h"
 #include "lite/persist/IPersistTask.h"
 
@@ -35,10 +37,41 @@ inline bool WaitForSaves() {
     return true;
 }
 
-/// A fresh temporary directory per test; IOUtils retries do not sleep.
-class SaveDirTest : public ::testing::Test {
+/// Leaves the save queue as the test found it: no pause, everything carried
+/// out, and no worker thread (not even an idle one).
+inline void EndSaves() {
+    Persist::DataPersistManager::Restart();
+    EXPECT_TRUE(WaitForSaves());
+    EXPECT_TRUE(Persist::detail::EndIdleWorker(std::chrono::seconds(20)));
+}
+
+/// A persistence test: it leaves the save queue as it found it, and logs
+/// every level while it runs (the assertions read the debug lines of file
+/// writes) into a capture of its own until the test makes another, never
+/// into an appender that an earlier test left behind.
+class PersistTest : public ::testing::Test {
 public:
     void SetUp() override {
+        Logger::Log::SetLogMask(Logger::Log::LOG_TYPE_ALL);
+        Logger::Log::SetDebugEnabled(true);
+    }
+    void TearDown() override {
+        EndSaves();
+        Logger::Log::SetLogMask(mask_);
+        Logger::Log::SetDebugEnabled(debug_);
+    }
+
+private:
+    Logger::VeskLogType mask_ = Logger::Log::LogMask();
+    bool debug_ = Logger::Log::DebugEnabled();
+    LogCapture quiet_;
+};
+
+/// A fresh temporary directory per test; IOUtils retries do not sleep.
+class SaveDirTest : public PersistTest {
+public:
+    void SetUp() override {
+        PersistTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-persist-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -46,7 +79,7 @@ public:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(WaitForSaves());
+        PersistTest::TearDown();
         Utils::detail::SetRetryPause(oldPause_);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

@@ -32,7 +32,7 @@ struct FormatCase {
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.label; }
 
-class DataFileFormat : public ::testing::TestWithParam<FormatCase> {};
+class DataFileFormat : public Testing::PersistTest, public ::testing::WithParamInterface<FormatCase> {};
 
 // Files computed independently of this code, as other builds write them.
 TEST_P(DataFileFormat, WritesAndReadsTheBytesOfOtherBuilds) {
@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0x02, 0x52, 0x64, 0x39, 0x09, 0x19, 0x76, 0x47, 0x41, 0x64, 0x21, 0x03, 0x0F, 0x65, 0x03}},
         FormatCase{"empty_text", "anything", "", key7, {0x00, 0x00, 0x00, 0x00}}));
 
-TEST(DataFile, WithoutAKeyIsThePlainText) {
+class DataFile : public Testing::PersistTest {};
+
+TEST_F(DataFile, WithoutAKeyIsThePlainText) {
     const std::string text = "plain \xC3\xA9";
     EXPECT_EQ(PersistUtils::WriteData("n", text, std::nullopt), Bytes(text.begin(), text.end()));
     Bytes file(text.begin(), text.end());
@@ -70,13 +72,13 @@ TEST(DataFile, WithoutAKeyIsThePlainText) {
     EXPECT_EQ(PersistUtils::ReadData(empty, "n", std::nullopt), "");
 }
 
-TEST(DataFile, ReadDataUnscramblesTheCallersArrayInPlace) {
+TEST_F(DataFile, ReadDataUnscramblesTheCallersArrayInPlace) {
     Bytes file = *PersistUtils::WriteData("a", "ab", key16);
     ASSERT_TRUE(PersistUtils::ReadData(file, "a", key16));
     EXPECT_EQ(file, (Bytes{0x05, 0x32, 0x00, 0x00, 'a', 'b'}));
 }
 
-TEST(DataFile, SameTextUnderTwoNamesHasTwoBodies) {
+TEST_F(DataFile, SameTextUnderTwoNamesHasTwoBodies) {
     const Bytes a = *PersistUtils::WriteData("a", "same text", key16);
     const Bytes b = *PersistUtils::WriteData("b", "same text", key16);
     EXPECT_EQ(Bytes(a.begin(), a.begin() + 4), Bytes(b.begin(), b.begin() + 4));
@@ -91,7 +93,7 @@ struct MismatchCase {
 
 void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.label; }
 
-class DataFileMismatch : public ::testing::TestWithParam<MismatchCase> {};
+class DataFileMismatch : public Testing::PersistTest, public ::testing::WithParamInterface<MismatchCase> {};
 
 TEST_P(DataFileMismatch, FailsTheCheck) {
     Bytes file = *PersistUtils::WriteData("level", "12345", key16);
@@ -107,25 +109,25 @@ INSTANTIATE_TEST_SUITE_P(Reads, DataFileMismatch,
                          ::testing::Values(MismatchCase{"other_name", "lever", key16},
                                            MismatchCase{"other_key", "level", key7}));
 
-TEST(DataFile, ShortArrayUnderAKeyIsAnError) {
+TEST_F(DataFile, ShortArrayUnderAKeyIsAnError) {
     Bytes file{0x01, 0x02, 0x03};
     LogCapture capture;
     EXPECT_EQ(PersistUtils::ReadData(file, "n", key16), std::nullopt);
     const auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, "ReadData() error : 3 bytes are too few for the 4-byte check value, name=n, "
-                                  "bytes=byte[3], key=byte[16]");
+                                  "bytes=System.Byte[], key=System.Byte[]");
     EXPECT_NE(records[0].exception, nullptr);
 }
 
-TEST(DataFile, EmptyKeyIsAnErrorNotACrash) {
+TEST_F(DataFile, EmptyKeyIsAnErrorNotACrash) {
     LogCapture capture;
     EXPECT_EQ(PersistUtils::WriteData("n", "text", Bytes{}), std::nullopt);
     EXPECT_EQ(capture.messages(VeskLogType::Error),
-              std::vector<std::string>{"WriteData() error : the data key is empty, name=n, text=text, key=byte[0]"});
+              std::vector<std::string>{"WriteData() error : the data key is empty, name=n, text=text, key=System.Byte[]"});
 }
 
-TEST(DataFile, BrokenUtf8IsStoredAsReplacementCharacters) {
+TEST_F(DataFile, BrokenUtf8IsStoredAsReplacementCharacters) {
     const std::string broken = "a\xFF" "b";
     Bytes file = *PersistUtils::WriteData("n", broken, key16);
     EXPECT_EQ(PersistUtils::ReadData(file, "n", key16), "a\xEF\xBF\xBD" "b");
@@ -140,7 +142,7 @@ struct ChangeKeyCase {
 
 void PrintTo(const ChangeKeyCase& c, std::ostream* os) { *os << c.label; }
 
-class DataFileChangeKey : public ::testing::TestWithParam<ChangeKeyCase> {};
+class DataFileChangeKey : public Testing::PersistTest, public ::testing::WithParamInterface<ChangeKeyCase> {};
 
 TEST_P(DataFileChangeKey, ReencodesTheSameText) {
     const ChangeKeyCase& c = GetParam();
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DataFileChangeKey,
                                            ChangeKeyCase{"plain_to_key", std::nullopt, key16},
                                            ChangeKeyCase{"key_to_plain", key16, std::nullopt}));
 
-TEST(DataFile, ChangeDataKeyRefusesWhatItCannotDecode) {
+TEST_F(DataFile, ChangeDataKeyRefusesWhatItCannotDecode) {
     LogCapture capture;
     EXPECT_EQ(PersistUtils::ChangeDataKey(std::nullopt, "n", key16, key7), std::nullopt);
     EXPECT_EQ(PersistUtils::ChangeDataKey(Bytes{1, 2}, "n", key16, key7), std::nullopt);
@@ -223,14 +225,14 @@ TEST_F(DataFiles, ADirectoryIsNoDataFile) {
 TEST_F(DataFiles, WritingIntoAMissingDirectoryIsLoggedAndCreatesNothing) {
     const std::string missing = at("gone");
     LogCapture capture;
-    PersistUtils::WriteDataFile(missing, "a", "text", key16);
+    EXPECT_FALSE(PersistUtils::WriteDataFile(missing, "a", "text", key16));
     EXPECT_FALSE(exists("gone"));
     const auto records = capture.records();
     const auto error = std::find_if(records.begin(), records.end(),
                                     [](const auto& r) { return r.type == VeskLogType::Error; });
     ASSERT_NE(error, records.end());
     EXPECT_EQ(error->message, "Save data file error : " + error->exceptionMessage + ", path=" + missing +
-                                  ", name=a, text=text, key=byte[16]");
+                                  ", name=a, text=text, key=System.Byte[]");
     EXPECT_FALSE(error->exceptionMessage.empty());
 }
 

@@ -36,7 +36,7 @@ public:
     std::vector<std::string> creates;
 };
 
-class Props : public ::testing::Test {
+class Props : public Testing::PersistTest {
 protected:
     std::shared_ptr<RecordingSource> source = std::make_shared<RecordingSource>();
     PropsSaveData props{source};
@@ -172,24 +172,24 @@ TEST_P(PropsMalformedText, GivesZeroAndTheConversionError) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, PropsMalformedText,
     ::testing::Values(
-        BadCase{"int_letters", "abc", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "int"},
-        BadCase{"int_overflow", "2147483648", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "int"},
-        BadCase{"int_fraction", "1.5", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "int"},
+        BadCase{"int_letters", "abc", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "Int32"},
+        BadCase{"int_overflow", "2147483648", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "Int32"},
+        BadCase{"int_fraction", "1.5", [](const PropsSaveData& p) { return p.GetInt("v") == 0; }, "Int32"},
         BadCase{"long_overflow", "9223372036854775808", [](const PropsSaveData& p) { return p.GetLong("v") == 0; },
-                "long"},
-        BadCase{"float_two_points", "1.2.3", [](const PropsSaveData& p) { return p.GetFloat("v") == 0; }, "float"},
-        BadCase{"float_hex", "0x10", [](const PropsSaveData& p) { return p.GetFloat("v") == 0; }, "float"},
+                "Int64"},
+        BadCase{"float_two_points", "1.2.3", [](const PropsSaveData& p) { return p.GetFloat("v") == 0; }, "Single"},
+        BadCase{"float_hex", "0x10", [](const PropsSaveData& p) { return p.GetFloat("v") == 0; }, "Single"},
         BadCase{"float_out_of_range", "1E+39", [](const PropsSaveData& p) { return p.GetFloat("v") == 0; },
-                "float"},
+                "Single"},
         BadCase{"double_comma_decimal", "0,5e", [](const PropsSaveData& p) { return p.GetDouble("v") == 0; },
-                "double"},
-        BadCase{"bool_yes", "yes", [](const PropsSaveData& p) { return !p.GetBool("v"); }, "bool"},
-        BadCase{"bool_one", "1", [](const PropsSaveData& p) { return !p.GetBool("v"); }, "bool"},
+                "Double"},
+        BadCase{"bool_yes", "yes", [](const PropsSaveData& p) { return !p.GetBool("v"); }, "Boolean"},
+        BadCase{"bool_one", "1", [](const PropsSaveData& p) { return !p.GetBool("v"); }, "Boolean"},
         BadCase{"decimal_exponent", "1E5", [](const PropsSaveData& p) { return p.GetDecimal("v") == Decimal(); },
-                "Tech.Vesk.Persist.Decimal"},
-        BadCase{"byte_negative", "-1", [](const PropsSaveData& p) { return p.GetByte("v") == 0; }, "unsigned char"},
-        BadCase{"byte_too_big", "256", [](const PropsSaveData& p) { return p.GetByte("v") == 0; }, "unsigned char"},
-        BadCase{"char_two", "ab", [](const PropsSaveData& p) { return p.GetChar("v") == u'\0'; }, "char16_t"}));
+                "Decimal"},
+        BadCase{"byte_negative", "-1", [](const PropsSaveData& p) { return p.GetByte("v") == 0; }, "Byte"},
+        BadCase{"byte_too_big", "256", [](const PropsSaveData& p) { return p.GetByte("v") == 0; }, "Byte"},
+        BadCase{"char_two", "ab", [](const PropsSaveData& p) { return p.GetChar("v") == u'\0'; }, "Char"}));
 
 TEST_F(Props, MissingOrEmptyValuesAreZeroWithoutAnError) {
     props.SetString("empty", "");
@@ -227,7 +227,7 @@ TEST_F(Props, CustomConverterFailureNamesTheType) {
     });
     EXPECT_EQ(value, 0);
     EXPECT_EQ(capture.messages(VeskLogType::Error),
-              std::vector<std::string>{"Cannot convert property v from \"12\" to long"});
+              std::vector<std::string>{"Cannot convert property v from \"12\" to Int64"});
     EXPECT_EQ(props.GetValue<int>("v", [](const std::string& t) { return static_cast<int>(t.size()); }), 2);
 }
 

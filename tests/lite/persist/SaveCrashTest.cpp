@@ -21,6 +21,7 @@
 
 #include "common/LogCapture.h"
 #include "lite/log/Log.h"
+#include "lite/persist/DataPersistManager.h"
 #include "lite/persist/PersistTestSupport.h"
 #include "lite/persist/PersistUtils.h"
 #include "lite/persist/PropsSaveData.h"
@@ -90,6 +91,9 @@ TEST_F(SaveCrash, EveryDataFileDecodesAfterAKillDuringSaves) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const std::string dir = at("save");
+    // A child has only the forking thread: it must not inherit an idle
+    // worker that it would take to exist.
+    ASSERT_TRUE(detail::EndIdleWorker(std::chrono::seconds(20)));
     int checkedFiles = 0;
     for (int kill = 0; kill < killCount(); ++kill) {
         const pid_t child = ::fork();
@@ -117,11 +121,14 @@ TEST_F(SaveCrash, EveryDataFileDecodesAfterAKillDuringSaves) {
     }
     EXPECT_GT(checkedFiles, 0) << "no save ever reached the disk";
 
-    // A fresh source loads the names and nothing that an interrupted write left.
+    // A fresh source loads the names and nothing that an interrupted write
+    // left, and removes those leftovers: their processes have ended.
     Testing::LogCapture capture;
     Source::TextFilesSource source(dir, key);
     for (const std::string& name : source.Keys()) EXPECT_TRUE(name.starts_with("slot")) << name;
     EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(looksLikeWriteLeftover(entry.path().filename().string())) << entry.path();
 }
 
 } // namespace

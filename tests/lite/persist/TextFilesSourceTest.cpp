@@ -1,7 +1,10 @@
 #include "lite/persist/source/TextFilesSource.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,13 +54,45 @@ TEST_F(TextFiles, LoadsEveryDecodableFileAndLogsTheOneThatIsNot) {
     EXPECT_TRUE(capture.ContainsPart(VeskLogType::Error, "Data check error "));
 }
 
-TEST_F(TextFiles, SkipsTheTemporaryLeftOverByAnInterruptedWrite) {
+// The pid of a process that has ended.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Interrupted writes of ended processes hold no save data and are removed;
+// one of this process or of a live one may still be renamed into place.
+TEST_F(TextFiles, RemovesTheTemporaryFilesOfEndedProcessesAndLoadsNoneOfThem) {
     put("level", "5");
-    put(".level.4242.7.tmp", "half a wri");
+    const std::string ended = ".level." + std::to_string(endedPid()) + ".7.tmp";
+    const std::string noSuchPid = ".level.99999999.3.tmp";
+    const std::string own = ".level." + std::to_string(::getpid()) + ".2.tmp";
+    const std::string live = ".level.1.9.tmp";
+    for (const std::string& name : {ended, noSuchPid, own, live}) put(name, "half a wri");
     LogCapture capture;
     TextFilesSource source(dir(), std::nullopt);
     EXPECT_EQ(source.Keys(), std::vector<std::string>{"level"});
+    std::vector<std::string> kept{"level", own, live};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(), kept);
     EXPECT_EQ(capture.Count(VeskLogType::Error), 0);
+}
+
+// A value stored under such a name would be taken for a leftover.
+TEST_F(TextFiles, RefusesANameOfTheFormOfATemporaryFile) {
+    TextFilesSource source(dir(), key);
+    LogCapture capture;
+    source.Create(".x.12.3.tmp", "v");
+    source.Update(".x.12.3.tmp", "v");
+    source.Delete(".x.12.3.tmp");
+    source.Create(".x.12.tmp", "kept");
+    ASSERT_TRUE(WaitForSaves());
+    const std::string error = "Save data name has the form of a temporary file : \".x.12.3.tmp\"";
+    EXPECT_EQ(capture.messages(VeskLogType::Error), (std::vector<std::string>{error, error, error}));
+    EXPECT_EQ(source.Keys(), std::vector<std::string>{".x.12.tmp"});
+    EXPECT_EQ(entries(), std::vector<std::string>{".x.12.tmp"});
 }
 
 TEST_F(TextFiles, CreatesAMissingDirectoryAndStartsEmpty) {

@@ -4,5 +4,6 @@ vesk_tests(
   PersistUtilsTest.cpp
   PropsSaveDataTest.cpp
   SaveCrashTest.cpp
+  SaveWritesTest.cpp
   TextFilesSourceTest.cpp
 )

@@ -42,7 +42,7 @@ std::vector<Engine::LogCapture::Line> capture(const std::function<void()>& call)
 }
 
 TEST(LogExtension, TheMarkerDecidesWhatIsWritten) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     struct Case {
         Subject who;
         bool info, warn, error;
@@ -85,7 +85,7 @@ struct Base : ILog {
 struct Startup : Base {};
 
 TEST(LogExtension, NameIsTheShortNameOfTheDynamicType) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Startup startup;
     const Base& asBase = startup;
     auto lines = capture([&] { LogExtension::Log(asBase, "Start"); });
@@ -94,7 +94,7 @@ TEST(LogExtension, NameIsTheShortNameOfTheDynamicType) {
 }
 
 TEST(LogExtension, ExceptionsAddTheirFullText) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Chatty chatty;
     std::exception_ptr nestedEx;
     try {
@@ -141,7 +141,7 @@ TEST(LogExtension, ExceptionsAddTheirFullText) {
 }
 
 TEST(LogExtension, IgnoresTheFacadeMask) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Log::SetLogMask(static_cast<VeskLogType>(0));
     Chatty chatty;
     auto lines = capture([&] { LogExtension::Log(chatty, "still written"); });

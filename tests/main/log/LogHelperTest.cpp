@@ -16,7 +16,7 @@ namespace {
 using Engine::LogSeverity;
 
 TEST(LogHelper, InstanceAndStaticFormsTagTheirRecords) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     const auto bad = std::make_exception_ptr(std::runtime_error("disk full"));
     const LogHelper helper("SingletonManager");
     struct Case {
@@ -55,11 +55,11 @@ TEST(LogHelper, InstanceAndStaticFormsTagTheirRecords) {
 }
 
 TEST(LogHelper, IgnoresTheFacadeMask) {
-    Engine::Debug::SetConsoleEcho(false);
+    Engine::Debug::setConsoleEcho(false);
     Log::SetLogMask(static_cast<VeskLogType>(0));
     Engine::LogCapture capture;
     LogHelper("Quiet").Log("still written");
-    EXPECT_TRUE(capture.contains(LogSeverity::Info, "<color=cyan>[Quiet]</color> still written"));
+    EXPECT_TRUE(capture.Contains(LogSeverity::Info, "<color=cyan>[Quiet]</color> still written"));
     EXPECT_EQ(LogHelper("Quiet").Name(), "Quiet");
 }
 

@@ -1,11 +1,15 @@
 #include "lite/data/utils/FileOps.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -18,6 +22,8 @@ namespace Tech::Vesk::Utils::detail {
 namespace {
 
 std::atomic<std::uint64_t> tempCounter{0};
+std::atomic<DirectoryFlush> directoryFlush{&::fsync};
+thread_local DirectoryFlushBatch* currentBatch = nullptr;
 
 bool isDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -38,14 +44,37 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
     }
 }
 
+[[noreturn]] void throwFlushError(const char* what, const fs::path& dir, int error) {
+    throw DirectoryFlushError(what, dir, std::error_code(error, std::system_category()));
+}
+
 void syncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) ThrowError("Cannot open directory", dir, errno);
-    const int rc = ::fsync(fd);
+    if (fd < 0) throwFlushError("Cannot open directory", dir, errno);
+    const int rc = directoryFlush.load()(fd);
     const int error = errno;
     ::close(fd);
     // Some file systems cannot flush a directory; the rename has happened.
-    if (rc != 0 && error != EINVAL && error != ENOTSUP) ThrowError("Cannot flush directory", dir, error);
+    if (rc != 0 && error != EINVAL && error != ENOTSUP) throwFlushError("Cannot flush directory", dir, error);
+}
+
+// The pid in a temporary file's name ".<target>.<pid>.<n>.tmp"; none when
+// the name has another form.
+std::optional<std::uint64_t> leftoverPid(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= suffix.size() + 1 || name.front() != '.' || !name.ends_with(suffix)) return std::nullopt;
+    std::string_view rest = name.substr(1, name.size() - 1 - suffix.size());  // <target>.<pid>.<n>
+    const auto counterDot = rest.rfind('.');
+    if (counterDot == std::string_view::npos || !isDigits(rest.substr(counterDot + 1))) return std::nullopt;
+    rest = rest.substr(0, counterDot);
+    const auto pidDot = rest.rfind('.');
+    if (pidDot == std::string_view::npos || pidDot == 0) return std::nullopt;
+    const std::string_view digits = rest.substr(pidDot + 1);
+    if (!isDigits(digits)) return std::nullopt;
+    std::uint64_t pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    // Too many digits for any pid: still the form, of no process.
+    return ec == std::errc() ? pid : std::numeric_limits<std::uint64_t>::max();
 }
 
 // The file a write to `target` lands in: a link is followed, as opening it would.
@@ -89,7 +118,10 @@ public:
         if (::close(fd) != 0) ThrowError("Cannot close file", path_, errno);
         if (::rename(path_.c_str(), target_.c_str()) != 0) ThrowError("Cannot replace file", target_, errno);
         committed_ = true;
-        syncDirectory(dir_);
+        if (DirectoryFlushBatch* batch = DirectoryFlushBatch::Current())
+            batch->Add(dir_);
+        else
+            syncDirectory(dir_);
     }
 
 private:
@@ -102,16 +134,48 @@ private:
 
 } // namespace
 
-bool IsReplaceLeftover(std::string_view name) {
-    constexpr std::string_view suffix = ".tmp";
-    if (name.size() <= suffix.size() + 1 || name.front() != '.' || !name.ends_with(suffix)) return false;
-    std::string_view rest = name.substr(1, name.size() - 1 - suffix.size());  // <target>.<pid>.<n>
-    const auto counterDot = rest.rfind('.');
-    if (counterDot == std::string_view::npos || !isDigits(rest.substr(counterDot + 1))) return false;
-    rest = rest.substr(0, counterDot);
-    const auto pidDot = rest.rfind('.');
-    return pidDot != std::string_view::npos && pidDot > 0 && isDigits(rest.substr(pidDot + 1));
+bool IsReplaceLeftover(std::string_view name) { return leftoverPid(name).has_value(); }
+
+bool IsLeftoverOfEndedProcess(std::string_view name) {
+    const std::optional<std::uint64_t> pid = leftoverPid(name);
+    if (!pid) return false;
+    if (*pid == 0 || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return true;
+    // Our own pid may be a write in flight on another thread; a process
+    // that we may not signal (EPERM) is alive.
+    if (static_cast<pid_t>(*pid) == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH;
 }
+
+DirectoryFlushBatch::DirectoryFlushBatch() : outer_(currentBatch) { currentBatch = this; }
+
+DirectoryFlushBatch::~DirectoryFlushBatch() {
+    Flush();
+    currentBatch = outer_;
+}
+
+DirectoryFlushBatch* DirectoryFlushBatch::Current() { return currentBatch; }
+
+void DirectoryFlushBatch::Add(const fs::path& dir) {
+    for (const fs::path& known : dirs_)
+        if (known == dir) return;
+    dirs_.push_back(dir);
+}
+
+std::vector<DirectoryFlushError> DirectoryFlushBatch::Flush() {
+    std::vector<DirectoryFlushError> failures;
+    std::vector<fs::path> dirs;
+    dirs.swap(dirs_);
+    for (const fs::path& dir : dirs) {
+        try {
+            syncDirectory(dir);
+        } catch (const DirectoryFlushError& e) {
+            failures.push_back(e);
+        }
+    }
+    return failures;
+}
+
+DirectoryFlush SetDirectoryFlush(DirectoryFlush flush) { return directoryFlush.exchange(flush ? flush : &::fsync); }
 
 void ThrowError(const char* what, const fs::path& path, int error) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::system_category()));

@@ -33,4 +33,6 @@ TextMap ATextSource::FindWithPrefix(std::string_view prefix) const {
     return found;
 }
 
+bool ATextSource::IsUnwritten(std::string_view) const { return false; }
+
 } // namespace Tech::Vesk::Persist::Source

@@ -41,6 +41,9 @@ public:
     virtual void Update(const std::string& name, const std::optional<std::string>& text) = 0;
     /// Removes the entry.
     virtual void Delete(const std::string& name) = 0;
+    /// Whether the value of `name` has not reached storage because its last
+    /// write failed; PropsSaveData then writes it again even when unchanged.
+    virtual bool IsUnwritten(std::string_view name) const;
 
 protected:
     ATextSource() = default;

@@ -12,15 +12,20 @@ namespace Tech::Vesk::Persist::Source {
 using Logger::Log;
 using Utils::IOUtils;
 
-TextFileDeleteTask::TextFileDeleteTask(const TextFilesSource& source, std::string name)
-    : savePath_(source.SavePath()), name_(std::move(name)) {}
+TextFileDeleteTask::TextFileDeleteTask(const TextFilesSource& source, std::string name, WriteTicket ticket)
+    : savePath_(source.SavePath()), name_(std::move(name)), ticket_(std::move(ticket)) {}
 
 void TextFileDeleteTask::Execute() {
+    if (!ticket_.IsNewest()) return;
     const std::string file = IOUtils::Paths({savePath_, name_});
-    if (!Utils::detail::IsFile(file)) return;
+    if (!Utils::detail::IsFile(file)) {
+        ticket_.Written();
+        return;
+    }
     if (Log::DebugEnabled()) Log::Debug("X -> " + file);
     try {
         std::filesystem::remove(file);
+        ticket_.Written();
     } catch (...) {
         Log::Error("Delete save data error : " + Utils::detail::FullName(file), std::current_exception());
     }

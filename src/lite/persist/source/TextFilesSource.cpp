@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "lite/data/utils/FileOps.h"
 #include "lite/data/utils/IOUtils.h"
 #include "lite/log/Log.h"
 #include "lite/persist/DataPersistManager.h"
@@ -16,26 +17,63 @@ using Logger::Log;
 using Utils::IOUtils;
 using Utils::PersistUtils;
 
+namespace {
+
+// A write that was interrupted with its process holds no save data; one of
+// a process that still runs may still be renamed into place.
+void removeLeftover(const std::string& file, const std::string& name) {
+    if (!Utils::detail::IsLeftoverOfEndedProcess(name)) return;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec)
+        Log::Warn("Cannot remove the leftover of an interrupted save : " + file + ", " + ec.message());
+    else if (Log::DebugEnabled())
+        Log::Debug("X -> " + file);
+}
+
+} // namespace
+
 TextFilesSource::TextFilesSource(std::string path, Utils::DataKey key)
-    : savePath_(std::move(path)), key_(std::move(key)) {
+    : target_(std::make_shared<const TextDataSaveTask::Target>(
+          TextDataSaveTask::Target{std::move(path), std::move(key)})) {
     load();
 }
 
 void TextFilesSource::load() {
-    IOUtils::CreateDir(savePath_);
-    if (!IOUtils::ExistDir(savePath_)) return;
-    for (const std::string& file : IOUtils::FindFiles(savePath_, false, "*")) {
+    IOUtils::CreateDir(SavePath());
+    if (!IOUtils::ExistDir(SavePath())) return;
+    for (const std::string& file : IOUtils::FindFiles(SavePath(), false, "*")) {
         const std::string name = std::filesystem::path(file).filename().string();
-        if (detail::IsWriteLeftover(name)) continue;
-        std::optional<std::string> text = PersistUtils::ReadDataFile(savePath_, name, key_);
+        if (detail::IsWriteLeftover(name)) {
+            removeLeftover(file, name);
+            continue;
+        }
+        std::optional<std::string> text = PersistUtils::ReadDataFile(SavePath(), name, Key());
         if (text) cache_.insert_or_assign(name, std::move(*text));
     }
 }
 
 bool TextFilesSource::acceptsName(const std::string& name) const {
-    if (detail::IsPlainFileName(name)) return true;
-    Log::Error("Save data name is not a plain file name : \"" + detail::NameText(name) + "\"");
-    return false;
+    if (!detail::IsPlainFileName(name)) {
+        Log::Error("Save data name is not a plain file name : \"" + detail::NameText(name) + "\"");
+        return false;
+    }
+    if (detail::IsWriteLeftover(name)) {
+        Log::Error("Save data name has the form of a temporary file : \"" + name + "\"");
+        return false;
+    }
+    return true;
+}
+
+WriteTicket TextFilesSource::ticketFor(const std::string& name) {
+    auto it = writes_.find(name);
+    if (it == writes_.end()) it = writes_.emplace(name, std::make_shared<NameWriteState>()).first;
+    return WriteTicket(it->second);
+}
+
+bool TextFilesSource::IsUnwritten(std::string_view name) const {
+    const auto it = writes_.find(name);
+    return it != writes_.end() && it->second->IsUnwritten();
 }
 
 void TextFilesSource::Create(const std::string& name, const std::optional<std::string>& text) {
@@ -45,7 +83,7 @@ void TextFilesSource::Create(const std::string& name, const std::optional<std::s
         return;
     }
     cache_.insert_or_assign(name, *text);
-    DataPersistManager::Append(std::make_shared<TextDataSaveTask>(savePath_, name, *text, key_));
+    DataPersistManager::Append(std::make_shared<TextDataSaveTask>(target_, name, *text, ticketFor(name)));
 }
 
 void TextFilesSource::Update(const std::string& name, const std::optional<std::string>& text) {
@@ -61,7 +99,7 @@ void TextFilesSource::Update(const std::string& name, const std::optional<std::s
 void TextFilesSource::Delete(const std::string& name) {
     if (!acceptsName(name)) return;
     cache_.erase(name);
-    DataPersistManager::Append(std::make_shared<TextFileDeleteTask>(*this, name));
+    DataPersistManager::Append(std::make_shared<TextFileDeleteTask>(*this, name, ticketFor(name)));
 }
 
 } // namespace Tech::Vesk::Persist::Source

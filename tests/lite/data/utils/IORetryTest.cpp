@@ -22,9 +22,9 @@ std::vector<long> pauses;
 class IORetry : public ::testing::Test {
 protected:
     void SetUp() override {
+        pauses.clear();
         detail::SetRetryPause([](std::chrono::milliseconds ms) { pauses.push_back(ms.count()); });
     }
-    void TearDown() override { detail::SetRetryPause(nullptr); }
 };
 
 // A task that fails `failures` times, each with its attempt number, then succeeds.

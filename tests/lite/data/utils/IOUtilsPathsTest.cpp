@@ -83,10 +83,10 @@ TEST_F(IOUtilsQueries, ModifyTimesAreServerAdjustedUnixSeconds) {
     setModifyTime(at("d"), 1500000000);
     EXPECT_EQ(IOUtils::FileModifyTime("f.txt"), 1600000000);
     EXPECT_EQ(IOUtils::DirModifyTime("d"), 1500000000);
-    TimeUtils::TIME_MS_OFFSET = 3'600'000;
+    TimeUtils::TIME_MS_OFFSET(3'600'000);
     EXPECT_EQ(IOUtils::FileModifyTime("f.txt"), 1600003600);
     EXPECT_EQ(IOUtils::DirModifyTime("d"), 1500003600);
-    TimeUtils::TIME_MS_OFFSET = 0;
+    TimeUtils::TIME_MS_OFFSET(0);
     setModifyTime(file, 4102444800); // 2100-01-01: past 32-bit seconds
     EXPECT_EQ(IOUtils::FileModifyTime("f.txt"), 4102444800);
 }

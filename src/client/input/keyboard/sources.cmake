@@ -1,0 +1,4 @@
+# The keyboard's recognisers.
+vesk_sources(
+  EscapeEvent.cpp
+)

@@ -1,0 +1,5 @@
+# The mouse's recognisers: buttons and the wheel.
+vesk_sources(
+  ButtonEvent.cpp
+  ScrollEvent.cpp
+)

@@ -1,0 +1,711 @@
+#include "engine/internal/Raster.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace Engine::detail {
+namespace {
+
+// Colours in 16-bit lanes of one 64-bit word (r in the lowest lane), so
+// that the four channels of a blend or a filter step are one multiply.
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+constexpr uint64_t kHalf = 0x0080008000800080ull;
+constexpr uint64_t kAlphaLane = 0x00FF000000000000ull;
+
+inline uint64_t spread(Color32 c) {
+    uint64_t x = std::bit_cast<uint32_t>(c);
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & kLanes;
+}
+
+inline Color32 gather(uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    return std::bit_cast<Color32>(static_cast<uint32_t>(x | (x >> 16)));
+}
+
+// round(lane / 255) for lanes up to 255 * 255: exact for every such value.
+inline uint64_t div255(uint64_t lanes) {
+    const uint64_t t = lanes + kHalf;
+    return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+inline uint8_t div255(unsigned v) { return static_cast<uint8_t>((v + 128 + ((v + 128) >> 8)) >> 8); }
+
+inline Color32 tinted(Color32 c, Color32 t) {
+    return {div255(unsigned(c.r) * t.r), div255(unsigned(c.g) * t.g), div255(unsigned(c.b) * t.b),
+            div255(unsigned(c.a) * t.a)};
+}
+
+inline void blendOver(Color32& dst, Color32 src) {
+    const unsigned a = src.a;
+    if (a == 255) {
+        dst = src;
+    } else if (a != 0) {
+        const uint64_t s = (spread(src) & ~kAlphaLane) | kAlphaLane;
+        dst = gather(div255(s * a + spread(dst) * (255 - a)));
+    }
+}
+
+// Weighted mean of two colours, weight w of b in 1/256 steps.
+inline uint64_t lerpLanes(uint64_t a, uint64_t b, unsigned w) {
+    return ((a * (256 - w) + b * w + kHalf) >> 8) & kLanes;
+}
+
+struct Clamp {
+    int lo;
+    int hi;  // inclusive
+    int operator()(int i) const { return i < lo ? lo : (i > hi ? hi : i); }
+};
+
+// Samples in 8.8 fixed point: the texel point minus half a texel (texel
+// centres at whole numbers), rounded to 1/256.
+inline Color32 bilinear(const TexelSource& src, int s8, int t8, Clamp cx, Clamp cy) {
+    const int i0 = s8 >> 8, j0 = t8 >> 8;
+    const unsigned wx = static_cast<unsigned>(s8 & 255), wy = static_cast<unsigned>(t8 & 255);
+    const int x0 = cx(i0), x1 = cx(i0 + 1), y0 = cy(j0), y1 = cy(j0 + 1);
+    const Color32* row0 = src.texels + static_cast<ptrdiff_t>(y0) * src.width;
+    const Color32* row1 = src.texels + static_cast<ptrdiff_t>(y1) * src.width;
+    if (wx == 0 && wy == 0) return row0[x0];
+    const uint64_t bottom = lerpLanes(spread(row0[x0]), spread(row0[x1]), wx);
+    const uint64_t top = lerpLanes(spread(row1[x0]), spread(row1[x1]), wx);
+    return gather(lerpLanes(bottom, top, wy));
+}
+
+// Rounding without calls into the maths library, for values well inside
+// int32 (clamped first where they might not be).
+inline int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
+
+// Fixed-point values stay well inside int32 for textures up to 16384 texels.
+inline int toFixed(double v, double scale) {
+    return floorToInt(std::clamp(v * scale, -1.0e9, 1.0e9) + 0.5);
+}
+
+// The columns [lo, hi) of one row whose centres satisfy a + b * xc >= 0
+// (lower bounds inclusive, upper bounds exclusive, as Rect counts them).
+struct Span {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+
+    void Require(double a, double b) {
+        if (b > 0) lo = std::max(lo, -a / b);
+        else if (b < 0) hi = std::min(hi, -a / b);
+        else if (a < 0) hi = lo = 0;  // never true on this row
+    }
+    void Require(double a, double b, bool) {  // strict: a + b * xc > 0
+        if (b == 0 && a <= 0) { hi = lo = 0; return; }
+        Require(a, b);
+    }
+};
+
+template <BlendMode Blend, bool Tinted>
+inline void put(Color32& dst, Color32 src, Color32 tint) {
+    if constexpr (Tinted) src = tinted(src, tint);
+    if constexpr (Blend == BlendMode::Replace) dst = src;
+    else blendOver(dst, src);
+}
+
+// Two pixels in eight 16-bit lanes: GCC and clang turn these into the
+// machine's vector instructions (SSE2 on any x86-64, NEON on ARM).
+typedef uint8_t u8x8 __attribute__((vector_size(8)));
+typedef uint8_t u8x16 __attribute__((vector_size(16)));
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+typedef uint64_t u64x2 __attribute__((vector_size(16)));
+
+// Interleaving with zeros widens the bytes in one instruction (punpcklbw).
+inline u16x8 load2(const Color32* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const u8x16 bytes = reinterpret_cast<u8x16>(u64x2{word, 0});
+    const u8x16 zero = {};
+    return reinterpret_cast<u16x8>(
+        __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+
+inline void store2(Color32* p, u16x8 lanes) {
+    const u8x8 bytes = __builtin_convertvector(lanes, u8x8);
+    std::memcpy(static_cast<void*>(p), &bytes, 8);
+}
+
+inline u16x8 div255(u16x8 v) {
+    const u16x8 t = v + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline u16x8 tinted2(u16x8 s, u16x8 tint) { return div255(s * tint); }
+
+inline u16x8 blend2(u16x8 s, u16x8 d) {
+    const u16x8 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    const u16x8 rgb = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+    const u16x8 opaque = {0, 0, 0, 255, 0, 0, 0, 255};
+    s = (s & rgb) | opaque;  // the alpha lane becomes 255 * a + d.a * (255 - a)
+    return div255(s * a + d * (255 - a));
+}
+
+// The horizontal weights of one filter step, 256 − w for the left texel's
+// four lanes and w for the right one's, for every w in 0..256: one load
+// instead of building the vector pixel by pixel.
+struct WeightTable {
+    alignas(16) uint16_t lanes[257][8];
+    constexpr WeightTable() : lanes{} {
+        for (int w = 0; w <= 256; ++w)
+            for (int k = 0; k < 8; ++k) lanes[w][k] = static_cast<uint16_t>(k < 4 ? 256 - w : w);
+    }
+};
+constexpr WeightTable kWeights;
+
+inline u16x8 weightsOf(unsigned w) {
+    u16x8 v;
+    std::memcpy(&v, kWeights.lanes[w], sizeof v);
+    return v;
+}
+
+// Alpha of a Color32 read as one little-endian word.
+inline uint32_t alphaBits(const Color32* p, int n) {
+    uint32_t all = 0xFFFFFFFFu, any = 0;
+    for (int k = 0; k < n; ++k) {
+        const uint32_t v = std::bit_cast<uint32_t>(p[k]);
+        all &= v;
+        any |= v;
+    }
+    return ((all >> 24) == 255 ? 1u : 0u) | ((any >> 24) == 0 ? 2u : 0u);
+}
+
+// A run of texels onto a run of pixels, one to one. Blocks of four that
+// are wholly opaque or wholly clear (most of a typical sprite) skip the
+// arithmetic.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putRun(Color32* out, const Color32* in, int n, Color32 tint) {
+    if constexpr (Blend == BlendMode::Replace && !Tinted) {
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(Color32));
+        return;
+    }
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if constexpr (Blend == BlendMode::Alpha) {
+            const uint32_t kind = alphaBits(in + i, 4);
+            if (kind & 2u) continue;  // clear
+            if ((kind & 1u) && (!Tinted || tint.a == 255)) {
+                if constexpr (Tinted) {
+                    store2(out + i, tinted2(load2(in + i), t));
+                    store2(out + i + 2, tinted2(load2(in + i + 2), t));
+                } else {
+                    std::memcpy(out + i, in + i, 4 * sizeof(Color32));
+                }
+                continue;
+            }
+        }
+        for (int k = i; k < i + 4; k += 2) {
+            u16x8 s = load2(in + k);
+            if constexpr (Tinted) s = tinted2(s, t);
+            if constexpr (Blend == BlendMode::Replace) store2(out + k, s);
+            else store2(out + k, blend2(s, load2(out + k)));
+        }
+    }
+    for (; i < n; ++i) put<Blend, Tinted>(out[i], in[i], tint);
+}
+
+// A run of texels known to be partly transparent: blended two at a time.
+template <bool Tinted>
+[[gnu::always_inline]] inline void blendRun(Color32* out, const Color32* in, int n, Color32 tint) {
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        u16x8 s = load2(in + i);
+        if constexpr (Tinted) s = tinted2(s, t);
+        store2(out + i, blend2(s, load2(out + i)));
+    }
+    if (i < n) put<BlendMode::Alpha, Tinted>(out[i], in[i], tint);
+}
+
+// As putRun, over texels whose alpha runs are known: clear runs are
+// skipped and opaque runs copied without arithmetic.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putRunByAlpha(Color32* out, const Color32* rowTexels, const AlphaRuns& alpha, int row, int first, int n,
+                   Color32 tint) {
+    if constexpr (Blend == BlendMode::Replace) {
+        putRun<Blend, Tinted>(out, rowTexels + first, n, tint);
+    } else {
+        const AlphaRuns::Run* run = alpha.runs.data() + alpha.rowBegin[static_cast<size_t>(row)];
+        const AlphaRuns::Run* last = alpha.runs.data() + alpha.rowBegin[static_cast<size_t>(row) + 1];
+        const int end = first + n;
+        int start = 0;
+        for (; run != last && start < end; start = run->end, ++run) {
+            const int a = std::max(start, first), b = std::min(run->end, end);
+            if (a >= b || run->kind == AlphaRuns::Kind::Clear) continue;
+            Color32* to = out + (a - first);
+            const Color32* from = rowTexels + a;
+            if (run->kind == AlphaRuns::Kind::Opaque && !Tinted)
+                std::memcpy(static_cast<void*>(to), from, static_cast<size_t>(b - a) * sizeof(Color32));
+            else if (run->kind == AlphaRuns::Kind::Opaque && tint.a == 255)
+                putRun<BlendMode::Replace, Tinted>(to, from, b - a, tint);
+            else
+                blendRun<Tinted>(to, from, b - a, tint);
+        }
+    }
+}
+
+// Bilinear sample in 8.8 fixed point for rectangles at least 2 x 2: the
+// pair of texels on each of two rows is one load, clamping moves the pair
+// inside the rectangle and the weight to its edge texel.
+// The sample is in the low four lanes of the result.
+inline u16x8 bilinearLanes(const TexelSource& src, int s8, int t8, int xLo, int xHi, int yLo, int yHi) {
+    int i = s8 >> 8, j = t8 >> 8;
+    unsigned wx = static_cast<unsigned>(s8 & 255), wy = static_cast<unsigned>(t8 & 255);
+    if (i < xLo) i = xLo, wx = 0;
+    else if (i >= xHi) i = xHi - 1, wx = 256;
+    if (j < yLo) j = yLo, wy = 0;
+    else if (j >= yHi) j = yHi - 1, wy = 256;
+    const Color32* p = src.texels + static_cast<ptrdiff_t>(j) * src.width + i;
+    const u16x8 low = load2(p), high = load2(p + src.width);
+    const u16x8 column = (low * static_cast<uint16_t>(256 - wy) + high * static_cast<uint16_t>(wy) + 128) >> 8;
+    const u16x8 w = column * weightsOf(wx);
+    return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
+}
+
+// Filtered pixels along a row whose texel point steps by (du, dv) in 16.16,
+// two at a time.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putFilteredRun(Color32* out, int n, const TexelSource& src, int s16, int t16, int du16, int dv16, const Clamp& cx,
+                    const Clamp& cy, Color32 tint) {
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    int k = 0;
+    for (; k + 2 <= n; k += 2, s16 += 2 * du16, t16 += 2 * dv16) {
+        const u16x8 a = bilinearLanes(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
+        const u16x8 b =
+            bilinearLanes(src, (s16 + du16 + 128) >> 8, (t16 + dv16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
+        u16x8 pair = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+        if constexpr (Tinted) pair = tinted2(pair, t);
+        if constexpr (Blend == BlendMode::Replace) store2(out + k, pair);
+        else store2(out + k, blend2(pair, load2(out + k)));
+    }
+    if (k < n) {
+        const u16x8 a = bilinearLanes(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
+        put<Blend, Tinted>(out[k], Color32{uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])}, tint);
+    }
+}
+
+// A row of a quad that is scaled but not turned: every pixel reads the
+// same two texel rows with the same weight, so each texel column is mixed
+// down the rows once, and each pixel then mixes two neighbouring columns.
+// The result is the same as bilinearLanes gives, in fewer steps.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putScaledRow(Color32* out, int n, const TexelSource& src, int s16, int t16, int du16,
+                                                const Clamp& cx, const Clamp& cy, Color32 tint) {
+    thread_local std::vector<uint16_t> mixed;  // 4 lanes per texel column
+    int j = ((t16 + 128) >> 8) >> 8;
+    unsigned wy = static_cast<unsigned>(((t16 + 128) >> 8) & 255);
+    if (j < cy.lo) j = cy.lo, wy = 0;
+    else if (j >= cy.hi) j = cy.hi - 1, wy = 256;
+    const Color32* r0 = src.texels + static_cast<ptrdiff_t>(j) * src.width;
+    const Color32* r1 = r0 + src.width;
+    // The columns the row reads, and the one after each.
+    const int first = ((s16 + 128) >> 8) >> 8, last = ((s16 + (n - 1) * du16 + 128) >> 8) >> 8;
+    const int iMin = std::clamp(std::min(first, last), cx.lo, cx.hi);
+    const int iMax = std::clamp(std::max(first, last) + 1, cx.lo, cx.hi);
+    mixed.resize(static_cast<size_t>(iMax - iMin + 2) * 4);
+    const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
+    for (int i = iMin; i <= iMax; i += 2) {
+        const u16x8 column = (load2(r0 + i) * ay + load2(r1 + i) * by + 128) >> 8;
+        std::memcpy(mixed.data() + static_cast<size_t>(i - iMin) * 4, &column, sizeof column);
+    }
+    const uint16_t* base = mixed.data() - static_cast<ptrdiff_t>(iMin) * 4;
+    auto sample = [&](int s8) {
+        int i = s8 >> 8;
+        unsigned wx = static_cast<unsigned>(s8 & 255);
+        if (i < cx.lo) i = cx.lo, wx = 0;
+        else if (i >= cx.hi) i = cx.hi - 1, wx = 256;
+        u16x8 pair;  // columns i and i + 1
+        std::memcpy(&pair, base + static_cast<ptrdiff_t>(i) * 4, sizeof pair);
+        const u16x8 w = pair * weightsOf(wx);
+        return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
+    };
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    int k = 0;
+    for (; k + 2 <= n; k += 2, s16 += 2 * du16) {
+        u16x8 pair = __builtin_shufflevector(sample((s16 + 128) >> 8), sample((s16 + du16 + 128) >> 8), 0, 1, 2, 3, 8, 9,
+                                             10, 11);
+        if constexpr (Tinted) pair = tinted2(pair, t);
+        if constexpr (Blend == BlendMode::Replace) store2(out + k, pair);
+        else store2(out + k, blend2(pair, load2(out + k)));
+    }
+    if (k < n) {
+        const u16x8 a = sample((s16 + 128) >> 8);
+        put<Blend, Tinted>(out[k], Color32{uint8_t(a[0]), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3])}, tint);
+    }
+}
+
+// Whole pixels [x0, x1) of a row whose centres map inside the texel
+// rectangle.
+struct Columns {
+    int x0 = 0;
+    int x1 = 0;
+};
+
+// Centre xc = x + 0.5 lies in [lo, hi) for x in [ceil(lo - 0.5), ceil(hi - 0.5)).
+inline Columns columns(double lo, double hi, const PixelBounds& box) {
+    lo = std::max(lo - 0.5, static_cast<double>(box.x0));
+    hi = std::min(hi - 0.5, static_cast<double>(box.x1));
+    if (!(lo < hi)) return {};
+    return {ceilToInt(lo), ceilToInt(hi)};
+}
+
+// The xc range where a + b * xc lies in [lo, hi).
+inline void within(double a, double b, double invB, double lo, double hi, double& from, double& to) {
+    if (b > 0) {
+        from = std::max(from, (lo - a) * invB);
+        to = std::min(to, (hi - a) * invB);
+    } else if (b < 0) {
+        from = std::max(from, (hi - a) * invB);
+        to = std::min(to, (lo - a) * invB);
+    } else if (a < lo || a >= hi) {
+        to = from;
+    }
+}
+
+// A row of a quad moved by a fraction of a texel but not scaled: the
+// weights are the same for every pixel, so two pixels are filtered at once.
+// Columns [k0, k1) of the run read texels i0 + k and i0 + k + 1 of rows r0
+// and r1, all inside the rectangle.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void putShiftedRun(Color32* out, const Color32* r0, const Color32* r1, int k0, int k1, unsigned wx, unsigned wy,
+                   Color32 tint) {
+    const auto ax = static_cast<uint16_t>(256 - wx), bx = static_cast<uint16_t>(wx);
+    const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
+    const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    auto filtered = [&](int k) {
+        const u16x8 low = (load2(r0 + k) * ax + load2(r0 + k + 1) * bx + 128) >> 8;
+        const u16x8 high = (load2(r1 + k) * ax + load2(r1 + k + 1) * bx + 128) >> 8;
+        u16x8 s = (low * ay + high * by + 128) >> 8;
+        if constexpr (Tinted) s = tinted2(s, t);
+        return s;
+    };
+    int k = k0;
+    if (k + 3 <= k1) {
+        // Each texel column is mixed down the rows once and serves two
+        // pixels: `cols` holds the mixed columns k and k + 1.
+        u16x8 cols = (load2(r0 + k) * ay + load2(r1 + k) * by + 128) >> 8;
+        for (; k + 3 <= k1; k += 2) {
+            const u16x8 next = (load2(r0 + k + 2) * ay + load2(r1 + k + 2) * by + 128) >> 8;
+            const u16x8 right = __builtin_shufflevector(cols, next, 4, 5, 6, 7, 8, 9, 10, 11);
+            u16x8 s = (cols * ax + right * bx + 128) >> 8;
+            if constexpr (Tinted) s = tinted2(s, t);
+            if constexpr (Blend == BlendMode::Replace) store2(out + k, s);
+            else store2(out + k, blend2(s, load2(out + k)));
+            cols = next;
+        }
+    }
+    for (; k + 2 <= k1; k += 2) {
+        const u16x8 s = filtered(k);
+        if constexpr (Blend == BlendMode::Replace) store2(out + k, s);
+        else store2(out + k, blend2(s, load2(out + k)));
+    }
+    if (k < k1) {
+        // The last odd pixel: its pair's second half would read past the run.
+        const u16x8 lowLanes = (load2(r0 + k) * ax + load2(r0 + k + 1) * bx + 128) >> 8;
+        const u16x8 highLanes = (load2(r1 + k) * ax + load2(r1 + k + 1) * bx + 128) >> 8;
+        const u16x8 v = (lowLanes * ay + highLanes * by + 128) >> 8;
+        put<Blend, Tinted>(out[k], Color32{uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])}, tint);
+    }
+}
+
+// Quads whose texel point moves by the same step from pixel to pixel.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
+    const auto& m = q.toTexel.m;
+    const TexelSource& src = q.source;
+    const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
+    const Clamp cy{q.rectY, q.rectY + q.rectHeight - 1};
+    const double rx0 = q.rectX, rx1 = q.rectX + q.rectWidth;
+    const double ry0 = q.rectY, ry1 = q.rectY + q.rectHeight;
+    const double ub = m[0][0], vb = m[1][0];
+    const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
+    const bool point = q.filter == FilterMode::Point;
+    const bool wide = q.rectWidth >= 2 && q.rectHeight >= 2;
+    // Steps in 16.16 keep the error of a long row below 1/256 of a texel.
+    const int du16 = toFixed(ub, 65536.0), dv16 = toFixed(vb, 65536.0);
+    const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
+    const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
+
+    for (int y = box.y0; y < box.y1; ++y) {
+        const double yc = y + 0.5;
+        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
+        double from = -1e18, to = 1e18;
+        within(ua, ub, invUb, rx0, rx1, from, to);
+        within(va, vb, invVb, ry0, ry1, from, to);
+        const Columns c = columns(from, to, box);
+        if (c.x0 >= c.x1) continue;
+        Color32* out = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
+        const double xc0 = c.x0 + 0.5;
+        const double u0 = ua + ub * xc0, v0 = va + vb * xc0;
+        if (point) {
+            int u = toFixed(u0, 65536.0), v = toFixed(v0, 65536.0);
+            for (int x = c.x0; x < c.x1; ++x, u += du16, v += dv16)
+                put<Blend, Tinted>(out[x], src.texels[static_cast<ptrdiff_t>(cy(v >> 16)) * src.width + cx(u >> 16)],
+                                   q.tint);
+            continue;
+        }
+        const int s = toFixed(u0 - 0.5, 256.0), t = toFixed(v0 - 0.5, 256.0);
+        if (oneToOne && (s & 255) == 0 && (t & 255) == 0 && (s >> 8) >= cx.lo && (s >> 8) + (c.x1 - c.x0) - 1 <= cx.hi) {
+            // One texel per pixel on texel centres: a straight run of the texture row.
+            const int row = cy(t >> 8);
+            const Color32* rowTexels = src.texels + static_cast<ptrdiff_t>(row) * src.width;
+            if (src.runs) putRunByAlpha<Blend, Tinted>(out + c.x0, rowTexels, *src.runs, row, s >> 8, c.x1 - c.x0, q.tint);
+            else putRun<Blend, Tinted>(out + c.x0, rowTexels + (s >> 8), c.x1 - c.x0, q.tint);
+            continue;
+        }
+        int s16 = toFixed(u0 - 0.5, 65536.0), t16 = toFixed(v0 - 0.5, 65536.0);
+        if (shifted && wide) {
+            // Columns whose two texels on each row lie inside the rectangle
+            // go through the shared-weight kernel, the rest one by one.
+            const int i0 = s >> 8, j = t >> 8, n = c.x1 - c.x0;
+            const int k0 = std::clamp(cx.lo - i0, 0, n), k1 = std::clamp(cx.hi - i0, k0, n);
+            const Color32* r0 = src.texels + static_cast<ptrdiff_t>(cy(j)) * src.width + i0;
+            const Color32* r1 = src.texels + static_cast<ptrdiff_t>(cy(j + 1)) * src.width + i0;
+            Color32* row = out + c.x0;
+            for (int k = 0; k < k0; ++k)
+                put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
+            const auto wx = static_cast<unsigned>(s & 255), wy = static_cast<unsigned>(t & 255);
+            if (Blend == BlendMode::Alpha && src.runs) {
+                // Pixel k reads columns i0 + k and i0 + k + 1 of both rows:
+                // skip it when they are all clear, copy it when all are opaque.
+                const auto& a = src.runs->rows[static_cast<size_t>(cy(j))];
+                const auto& b = src.runs->rows[static_cast<size_t>(cy(j + 1))];
+                const int inkFrom = std::max(k0, std::min(a.inkBegin, b.inkBegin) - i0 - 1);
+                const int inkTo = std::min(k1, std::max(a.inkEnd, b.inkEnd) - i0);
+                int solidFrom = std::max(inkFrom, std::max(a.solidBegin, b.solidBegin) - i0);
+                int solidTo = std::min(inkTo, std::min(a.solidEnd, b.solidEnd) - i0 - 1);
+                if (solidFrom >= solidTo || (Tinted && q.tint.a != 255)) solidFrom = solidTo = inkTo;
+                putShiftedRun<Blend, Tinted>(row, r0, r1, inkFrom, solidFrom, wx, wy, q.tint);
+                putShiftedRun<BlendMode::Replace, Tinted>(row, r0, r1, solidFrom, solidTo, wx, wy, q.tint);
+                putShiftedRun<Blend, Tinted>(row, r0, r1, solidTo, std::max(inkTo, solidTo), wx, wy, q.tint);
+            } else {
+                putShiftedRun<Blend, Tinted>(row, r0, r1, k0, k1, wx, wy, q.tint);
+            }
+            for (int k = k1; k < n; ++k)
+                put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
+            continue;
+        }
+        if (wide && dv16 == 0) {
+            putScaledRow<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide) {
+            putFilteredRun<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, dv16, cx, cy, q.tint);
+        } else {
+            for (int x = c.x0; x < c.x1; ++x, s16 += du16, t16 += dv16)
+                put<Blend, Tinted>(out[x], bilinear(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx, cy), q.tint);
+        }
+    }
+}
+
+// Quads seen in perspective: the texel point is (U / Q, V / Q) per pixel.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void drawProjectiveRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
+    const auto& m = q.toTexel.m;
+    const TexelSource& src = q.source;
+    const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
+    const Clamp cy{q.rectY, q.rectY + q.rectHeight - 1};
+    const double rx0 = q.rectX, rx1 = q.rectX + q.rectWidth;
+    const double ry0 = q.rectY, ry1 = q.rectY + q.rectHeight;
+    const bool point = q.filter == FilterMode::Point;
+
+    for (int y = box.y0; y < box.y1; ++y) {
+        const double yc = y + 0.5;
+        // U, V and Q along the row: value(xc) = a + b * xc.
+        const double ua = m[0][1] * yc + m[0][2], ub = m[0][0];
+        const double va = m[1][1] * yc + m[1][2], vb = m[1][0];
+        const double qa = m[2][1] * yc + m[2][2], qb = m[2][0];
+        Span span;
+        span.Require(qa, qb, true);
+        span.Require(ua - rx0 * qa, ub - rx0 * qb);
+        span.Require(rx1 * qa - ua, rx1 * qb - ub, true);
+        span.Require(va - ry0 * qa, vb - ry0 * qb);
+        span.Require(ry1 * qa - va, ry1 * qb - vb, true);
+        const Columns c = columns(span.lo, span.hi, box);
+        Color32* out = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
+        for (int x = c.x0; x < c.x1; ++x) {
+            const double xc = x + 0.5;
+            const double qv = qa + qb * xc;
+            const double u = (ua + ub * xc) / qv, v = (va + vb * xc) / qv;
+            Color32 texel;
+            if (point) texel = src.texels[static_cast<ptrdiff_t>(cy(floorToInt(v))) * src.width + cx(floorToInt(u))];
+            else texel = bilinear(src, toFixed(u - 0.5, 256.0), toFixed(v - 0.5, 256.0), cx, cy);
+            put<Blend, Tinted>(out[x], texel, q.tint);
+        }
+    }
+}
+
+// Each kind of quad is compiled for plain x86-64 and again for machines
+// with AVX2, whose three-operand vector instructions save a copy in most
+// steps; the loader picks one when the program starts. GCC only: clang 16
+// leaves the inline helpers a clone calls undefined at link time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define VESK_RASTER_CLONES __attribute__((target_clones("default", "avx2")))
+#else
+#define VESK_RASTER_CLONES
+#endif
+
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void drawRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
+    const auto& m = q.toTexel.m;
+    if (m[2][0] == 0.0 && m[2][1] == 0.0) drawAffineRows<Blend, Tinted>(target, q, box);
+    else drawProjectiveRows<Blend, Tinted>(target, q, box);
+}
+
+VESK_RASTER_CLONES void drawReplace(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
+    drawRows<BlendMode::Replace, false>(t, q, b);
+}
+VESK_RASTER_CLONES void drawReplaceTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
+    drawRows<BlendMode::Replace, true>(t, q, b);
+}
+VESK_RASTER_CLONES void drawAlpha(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
+    drawRows<BlendMode::Alpha, false>(t, q, b);
+}
+VESK_RASTER_CLONES void drawAlphaTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
+    drawRows<BlendMode::Alpha, true>(t, q, b);
+}
+
+} // namespace
+
+Matrix3 Matrix3::operator*(const Matrix3& o) const {
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+    return r;
+}
+
+bool Matrix3::Invert(Matrix3& out) const {
+    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    double scale = 0;
+    for (const auto& row : m)
+        for (double v : row) scale = std::max(scale, std::fabs(v));
+    if (!std::isfinite(det) || std::fabs(det) <= 1e-12 * scale * scale * scale) return false;
+    const double inv = 1.0 / det;
+    out.m[0][0] = c00 * inv;
+    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv;
+    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv;
+    out.m[1][0] = c01 * inv;
+    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv;
+    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv;
+    out.m[2][0] = c02 * inv;
+    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv;
+    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
+    return true;
+}
+
+AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
+    AlphaRuns out;
+    out.rowBegin.reserve(static_cast<size_t>(height) + 1);
+    auto kindOf = [](uint8_t a) { return a == 0 ? Kind::Clear : a == 255 ? Kind::Opaque : Kind::Partial; };
+    out.rows.reserve(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
+        const Color32* row = texels + static_cast<ptrdiff_t>(y) * width;
+        Row summary{width, 0, 0, 0};
+        for (int x = 0; x < width;) {
+            const Kind kind = kindOf(row[x].a);
+            int end = x + 1;
+            while (end < width && kindOf(row[end].a) == kind) ++end;
+            out.runs.push_back({end, kind});
+            if (kind != Kind::Clear) summary.inkBegin = std::min(summary.inkBegin, x), summary.inkEnd = end;
+            if (kind == Kind::Opaque && end - x > summary.solidEnd - summary.solidBegin)
+                summary.solidBegin = x, summary.solidEnd = end;
+            x = end;
+        }
+        out.rows.push_back(summary);
+    }
+    out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
+    return out;
+}
+
+struct TextureAccess {
+    static TexelSource Of(const Texture2D& texture) {
+        if (!texture.alphaRuns_)
+            texture.alphaRuns_ = std::make_shared<const AlphaRuns>(
+                AlphaRuns::Of(texture.pixels_.data(), texture.width_, texture.height_));
+        return {texture.pixels_.data(), texture.width_, texture.height_, texture.alphaRuns_.get()};
+    }
+};
+
+TexelSource TexelsOf(const Texture2D& texture) { return TextureAccess::Of(texture); }
+
+Color32 TintBytes(const Color& color) {
+    auto byte = [](float v) {
+        if (!(v > 0.0f)) return uint8_t{0};
+        return static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+    };
+    return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+}
+
+void Clear(const Surface& target, Color32 color) {
+    // A few pixels filled one by one, then copies of what is filled, doubling:
+    // memcpy moves the rest at the memory's speed.
+    const size_t n = static_cast<size_t>(target.width) * static_cast<size_t>(target.height);
+    size_t filled = std::min<size_t>(n, 64);
+    std::fill_n(target.pixels, filled, color);
+    while (filled < n) {
+        const size_t chunk = std::min(filled, n - filled);
+        std::memcpy(static_cast<void*>(target.pixels + filled), target.pixels, chunk * sizeof(Color32));
+        filled += chunk;
+    }
+}
+
+void DrawQuad(const Surface& target, const QuadDraw& quad) {
+    if (!target.pixels || !quad.source.texels || quad.rectWidth <= 0 || quad.rectHeight <= 0) return;
+    const PixelBounds box{std::max(quad.bounds.x0, 0), std::max(quad.bounds.y0, 0),
+                          std::min(quad.bounds.x1, target.width), std::min(quad.bounds.y1, target.height)};
+    if (box.empty()) return;
+    QuadDraw q = quad;
+    // A quad that faces the view: Q is the same everywhere, so texel steps are constant.
+    auto& m = q.toTexel.m;
+    const double spanQ = std::fabs(m[2][0]) * target.width + std::fabs(m[2][1]) * target.height;
+    if (m[2][2] != 0.0 && spanQ <= 1e-12 * std::fabs(m[2][2])) {
+        const double inv = 1.0 / m[2][2];
+        for (auto& row : m)
+            for (double& v : row) v *= inv;
+        m[2][0] = m[2][1] = 0.0;
+        m[2][2] = 1.0;
+    }
+    const bool tinted = !(q.tint == Color32{255, 255, 255, 255});
+    if (q.blend == BlendMode::Replace) {
+        if (tinted) drawReplaceTinted(target, q, box);
+        else drawReplace(target, q, box);
+    } else {
+        if (tinted) drawAlphaTinted(target, q, box);
+        else drawAlpha(target, q, box);
+    }
+}
+
+void Blit(const TexelSource& source, const Surface& target, FilterMode filter) {
+    if (!target.pixels || !source.texels) return;
+    if (source.width == target.width && source.height == target.height) {
+        std::memcpy(target.pixels, source.texels,
+                    static_cast<size_t>(target.width) * static_cast<size_t>(target.height) * sizeof(Color32));
+        return;
+    }
+    QuadDraw q;
+    q.source = source;
+    q.rectWidth = source.width;
+    q.rectHeight = source.height;
+    q.toTexel.m[0][0] = static_cast<double>(source.width) / target.width;
+    q.toTexel.m[1][1] = static_cast<double>(source.height) / target.height;
+    q.bounds = {0, 0, target.width, target.height};
+    q.filter = filter;
+    q.blend = BlendMode::Replace;
+    DrawQuad(target, q);
+}
+
+} // namespace Engine::detail

@@ -1,0 +1,1 @@
+vesk_tests(AssetBundleStoreTest.cpp)

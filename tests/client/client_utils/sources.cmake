@@ -1,0 +1,9 @@
+vesk_tests(
+  ClientUtilsTest.cpp
+  EngineExtensionTest.cpp
+  GeoUtilsTest.cpp
+  ImageUtilsTest.cpp
+  KeyUtilsTest.cpp
+  StreamingUtilsTest.cpp
+  UIUtilsTest.cpp
+)

@@ -1,0 +1,3 @@
+vesk_tests(
+  MouseGestureTest.cpp
+)

@@ -1,0 +1,6 @@
+vesk_tests(
+  GameSocketServerTest.cpp
+  HttpPacketServerTest.cpp
+  WebRequestWrapperTest.cpp
+  WebUtilsTest.cpp
+)

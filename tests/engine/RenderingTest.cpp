@@ -1,0 +1,273 @@
+// The scene pass: sprite renderers drawn through a view, compared with
+// pictures that the tests draw themselves from the documented rules.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/ReferenceImage.h"
+#include "engine/GameObject.h"
+#include "engine/Layers.h"
+#include "engine/PlayerFixture.h"
+#include "engine/Rendering.h"
+#include "engine/SpriteRenderer.h"
+
+namespace EngineTests {
+namespace {
+
+using Engine::Color;
+using Engine::Color32;
+using Engine::GameObject;
+using Engine::PixelProjection;
+using Engine::Rect;
+using Engine::Rendering;
+using Engine::RenderTexture;
+using Engine::Sprite;
+using Engine::SpriteRenderer;
+using Engine::Texture2D;
+using Engine::Vector2;
+using Engine::Vector3;
+using Tech::Vesk::Testing::ComparePng;
+using Tech::Vesk::Testing::ReferenceImage;
+
+constexpr Color32 kBackground{20, 30, 40, 255};
+
+// A view looking down -z at the world's xy plane: 100 pixels per world
+// unit, world (0, 0) at the target's bottom-left corner, z as the distance.
+PixelProjection flatView(double pixelsPerUnit = 100) {
+    PixelProjection view;
+    view.m[0][0] = view.m[1][1] = pixelsPerUnit;
+    return view;
+}
+
+class RenderingTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        target = RenderTexture::Create(64, 48);
+        // Left half opaque, right half half-transparent, every texel different.
+        atlas = Texture2D::Create(32, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                atlas->SetPixel(x, y, x < 16 ? Color32(uint8_t(x * 15), uint8_t(y * 15), 200, 255)
+                                             : Color32(250, uint8_t(x * 7), uint8_t(y * 9), 128));
+    }
+
+    std::shared_ptr<SpriteRenderer> sprite(const char* name, Rect rect, Vector2 pivot, Vector3 position,
+                                           Vector3 scale = {1, 1, 1}, Vector3 euler = {0, 0, 0}) {
+        auto go = GameObject::Create(name);
+        go->transform().setLocalPosition(position);
+        go->transform().setLocalScale(scale);
+        go->transform().setLocalEulerAngles(euler);
+        objects.push_back(go);
+        auto renderer = go->AddComponent<SpriteRenderer>();
+        renderer->setSprite(Sprite::Create(atlas, rect, pivot));
+        return renderer;
+    }
+
+    // Renders the scene through `view`, returns the target as PNG.
+    std::vector<uint8_t> render(const PixelProjection& view, int mask = -1) {
+        Rendering::Clear(target, Color(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1));
+        Rendering::DrawSprites(target, view, mask);
+        RenderTexture::setActive(target);
+        auto texture = Texture2D::Create(target->width(), target->height());
+        texture->ReadPixels(Rect(0, 0, 64, 48), 0, 0);
+        RenderTexture::setActive(nullptr);
+        return texture->EncodeToPNG();
+    }
+
+    // Paints texel (u0 + i, v0 + j) at pixel (x0 + i, y0 + j), i < w, j < h,
+    // mirrored in x when `flipX`.
+    void paint(ReferenceImage& image, int x0, int y0, int u0, int v0, int w, int h, Color32 tint = {255, 255, 255, 255},
+               bool flipX = false) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                image.Blend(x0 + i, y0 + j,
+                            ReferenceImage::Tinted(atlas->GetPixel(u0 + (flipX ? w - 1 - i : i), v0 + j), tint));
+    }
+
+    std::shared_ptr<RenderTexture> target;
+    std::shared_ptr<Texture2D> atlas;
+    std::vector<std::shared_ptr<GameObject>> objects;  // in creation order
+};
+
+TEST_F(RenderingTest, SpritesDrawBySortingLayerOrderPivotTintAndFlip) {
+    const int front = Engine::SortingLayer::Add("Front");
+    // Opaque, pivot at the bottom-left corner: pixels [10, 26) x [5, 21).
+    sprite("a", {0, 0, 16, 16}, {0, 0}, {0.10f, 0.05f, 0});
+    // Half-transparent, centred on (20, 10), tinted, drawn over a by its order.
+    auto b = sprite("b", {16, 0, 16, 16}, {0.5f, 0.5f}, {0.20f, 0.10f, 0});
+    b->setSortingOrder(1);
+    b->setColor(Color(1, 0.5f, 0.25f, 0.8f));
+    // In a higher sorting layer: over the order-5 sprite below it although its order is lower.
+    auto c = sprite("c", {0, 0, 16, 8}, {1, 1}, {0.34f, 0.40f, 0});
+    c->setFlipX(true);
+    c->setSortingLayerID(front);
+    c->setSortingOrder(-10);
+    auto g = sprite("g", {16, 8, 16, 8}, {0, 0}, {0.30f, 0.30f, 0});
+    g->setSortingOrder(5);
+    // Never drawn: culled layer, disabled renderer, inactive object.
+    sprite("culled", {0, 0, 16, 16}, {0, 0}, {0, 0, 0});
+    objects.back()->setLayer(8);
+    sprite("disabled", {0, 0, 16, 16}, {0, 0}, {0.4f, 0, 0})->setEnabled(false);
+    sprite("inactive", {0, 0, 16, 16}, {0, 0}, {0.4f, 0.2f, 0});
+    objects.back()->SetActive(false);
+
+    ReferenceImage expected(64, 48, kBackground);
+    paint(expected, 10, 5, 0, 0, 16, 16);
+    paint(expected, 12, 2, 16, 0, 16, 16, {255, 128, 64, 204});  // tint bytes: round(channel * 255)
+    paint(expected, 30, 30, 16, 8, 16, 8);
+    // Pivot (1, 1) at (34, 40): the quad spans [18, 34) x [32, 40) unflipped,
+    // mirrored about the pivot: [34, 50), texel columns right to left.
+    paint(expected, 34, 32, 0, 0, 16, 8, {255, 255, 255, 255}, true);
+
+    auto diff = ComparePng(render(flatView(), ~(1 << 8)), expected.Png(), "sprites-order");
+    EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels differ by up to " << diff.largest << ", see " << diff.where;
+    EXPECT_EQ(Rendering::lastStats().spritesDrawn, 4);
+}
+
+TEST_F(RenderingTest, EqualOrdersDrawFartherFirstThenInCreationOrder) {
+    sprite("near", {0, 0, 16, 16}, {0, 0}, {0.10f, 0.10f, 1});
+    sprite("far", {16, 0, 16, 16}, {0, 0}, {0.14f, 0.14f, 5});
+    sprite("tieA", {0, 0, 8, 8}, {0, 0}, {0.40f, 0.10f, 0});
+    sprite("tieB", {16, 0, 8, 8}, {0, 0}, {0.44f, 0.10f, 0});
+    ReferenceImage expected(64, 48, kBackground);
+    paint(expected, 14, 14, 16, 0, 16, 16);  // far first
+    paint(expected, 10, 10, 0, 0, 16, 16);
+    paint(expected, 40, 10, 0, 0, 8, 8);  // then creation order
+    paint(expected, 44, 10, 16, 0, 8, 8);
+    auto diff = ComparePng(render(flatView()), expected.Png(), "sprites-depth");
+    EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels differ, see " << diff.where;
+}
+
+TEST_F(RenderingTest, ScaledAndRotatedSpritesMapEveryPixelCentreToItsTexel) {
+    // Point filtering: a sprite scaled 2 x 3 and one turned a quarter turn
+    // read whole texels, so the picture is exact.
+    atlas->setFilterMode(Engine::FilterMode::Point);
+    sprite("scaled", {0, 0, 8, 8}, {0, 0}, {0.02f, 0.02f, 0}, {2, 3, 1});
+    sprite("turned", {0, 0, 16, 8}, {0, 0}, {0.50f, 0.04f, 0}, {1, 1, 1}, {0, 0, 90});
+    ReferenceImage expected(64, 48, kBackground);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 16; ++x) expected.Blend(2 + x, 2 + y, atlas->GetPixel(x / 2, y / 3));
+    // A quarter turn counter-clockwise about the pivot at (50, 4): texel
+    // (u, v) lands at (50 - 1 - v, 4 + u).
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 16; ++u) expected.Blend(49 - v, 4 + u, atlas->GetPixel(u, v));
+    auto diff = ComparePng(render(flatView()), expected.Png(), "sprites-point");
+    EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels differ, see " << diff.where;
+}
+
+// The filtered reference: pixel (x, y) of a sprite whose texel point is
+// ((x + 0.5 - x0) / scale, (y + 0.5 - y0) / scale) in `rect`, the four
+// nearest texel centres weighed in doubles, the rectangle's edge repeated.
+void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, double x0, double y0, double scale,
+                   Color32 tint = {255, 255, 255, 255}, double degrees = 0) {
+    const double cs = std::cos(degrees * 3.14159265358979323846 / 180), sn = std::sin(degrees * 3.14159265358979323846 / 180);
+    const int rx = int(rect.x), ry = int(rect.y), rw = int(rect.width), rh = int(rect.height);
+    auto texel = [&](int i, int j) { return texture.GetPixel(std::clamp(i, rx, rx + rw - 1), std::clamp(j, ry, ry + rh - 1)); };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            // The pixel centre turned back about the pivot, then scaled to texels.
+            const double dx = x + 0.5 - x0, dy = y + 0.5 - y0;
+            const double u = (cs * dx + sn * dy) / scale + rx, v = (-sn * dx + cs * dy) / scale + ry;
+            if (u < rx || u >= rx + rw || v < ry || v >= ry + rh) continue;
+            const int i = int(std::floor(u - 0.5)), j = int(std::floor(v - 0.5));
+            const double fx = u - 0.5 - i, fy = v - 0.5 - j;
+            auto mix = [&](auto ch) {
+                return ReferenceImage::Round((ch(texel(i, j)) * (1 - fx) + ch(texel(i + 1, j)) * fx) * (1 - fy) +
+                                             (ch(texel(i, j + 1)) * (1 - fx) + ch(texel(i + 1, j + 1)) * fx) * fy);
+            };
+            const Color32 c{mix([](Color32 t) { return double(t.r); }), mix([](Color32 t) { return double(t.g); }),
+                            mix([](Color32 t) { return double(t.b); }), mix([](Color32 t) { return double(t.a); })};
+            image.Blend(x, y, ReferenceImage::Tinted(c, tint));
+        }
+}
+
+TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
+    // A round piece: clear corners, a soft edge, an opaque middle, as the
+    // renderer's skipping of clear and opaque runs must not notice; moved
+    // between pixels, scaled, turned.
+    auto piece = Texture2D::Create(24, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double d = std::hypot(x - 11.5, y - 9.5);
+            const auto a = uint8_t(std::lround(std::clamp((9.0 - d) / 2.0, 0.0, 1.0) * 255));
+            piece->SetPixel(x, y, {uint8_t(x * 10), uint8_t(y * 12), uint8_t(255 - x * 5), a});
+        }
+    struct Case {
+        const char* name;
+        Vector3 position;  // world units; 100 pixels each
+        float scale;
+        Color tint;
+        float degrees = 0;
+        bool opaque = false;  // the atlas's opaque half instead, whose edges show
+    } cases[] = {
+        {"between-pixels", {0.103f, 0.0725f, 0}, 1.0f, Color()},
+        {"between-pixels-tinted", {0.2037f, 0.1311f, 0}, 1.0f, Color(0.5f, 1, 0.75f, 0.6f)},
+        {"scaled", {0.04f, 0.04f, 0}, 2.5f, Color()},
+        {"scaled-between-pixels-tinted", {0.0333f, 0.0417f, 0}, 1.37f, Color(1, 0.25f, 1, 1)},
+        {"turned", {0.30f, 0.06f, 0}, 1.0f, Color(), 30},
+        {"turned-scaled-tinted", {0.3013f, 0.0588f, 0}, 1.5f, Color(0.8f, 1, 1, 0.7f), 123},
+        {"opaque-turned", {0.3071f, 0.0913f, 0}, 1.2f, Color(), -20, true},
+        {"opaque-scaled", {0.0505f, 0.0444f, 0}, 1.7f, Color(), 0, true},
+        {"opaque-between-pixels", {0.1234f, 0.2345f, 0}, 1.0f, Color(), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& go : objects) Engine::DestroyImmediate(go);
+        objects.clear();
+        auto renderer = sprite(c.name, {0, 0, 16, 16}, {0, 0}, c.position, {c.scale, c.scale, 1}, {0, 0, c.degrees});
+        const auto& texture = c.opaque ? atlas : piece;
+        const Rect shown = c.opaque ? Rect(0, 0, 16, 16) : Rect(0, 0, 24, 20);
+        renderer->setSprite(Sprite::Create(texture, shown, {0, 0}));
+        renderer->setColor(c.tint);
+        ReferenceImage expected(64, 48, kBackground);
+        paintFiltered(expected, *texture, shown, c.position.x * 100.0, c.position.y * 100.0, c.scale,
+                      Engine::Color32(uint8_t(std::lround(c.tint.r * 255)), uint8_t(std::lround(c.tint.g * 255)),
+                                      uint8_t(std::lround(c.tint.b * 255)), uint8_t(std::lround(c.tint.a * 255))),
+                      c.degrees);
+        auto diff = ComparePng(render(flatView()), expected.Png(), std::string("sprites-") + c.name, 2);
+        EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels off by up to " << diff.largest << ", see " << diff.where;
+    }
+}
+
+TEST_F(RenderingTest, PerspectiveViewsShrinkDistantSpritesAndSkipThoseBehindTheEye) {
+    // An eye at the origin looking along +z, focal length 200 pixels, the
+    // centre of the view at pixel (32, 24): pixel = 200 * (x, y) / z + centre.
+    PixelProjection view;
+    view.m[0][0] = 200, view.m[0][2] = 32, view.m[0][3] = 0;
+    view.m[1][1] = 200, view.m[1][2] = 24;
+    view.m[2][2] = 1;  // distance
+    view.m[3][2] = 1, view.m[3][3] = 0;  // W = z
+    atlas->setFilterMode(Engine::FilterMode::Point);
+    // 16 texels = 0.16 units; at z = 2 that is 16 pixels wide.
+    sprite("near", {0, 0, 16, 16}, {0, 0}, {-0.16f, -0.08f, 2.0f});
+    // At z = 6 each pixel spans three texels, its centre on the middle one's
+    // centre; five pixel centres fall inside the 16 texels.
+    sprite("far", {0, 0, 16, 16}, {0, 0}, {0.12f, 0.0f, 6.0f});
+    sprite("behind", {0, 0, 16, 16}, {0, 0}, {0, 0, -1.0f});
+    ReferenceImage expected(64, 48, kBackground);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) expected.Blend(36 + x, 24 + y, atlas->GetPixel(3 * x + 1, 3 * y + 1));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) expected.Blend(16 + x, 16 + y, atlas->GetPixel(x, y));
+    auto diff = ComparePng(render(view), expected.Png(), "sprites-perspective");
+    EXPECT_TRUE(diff.Within()) << diff.pixelsOver << " pixels differ, see " << diff.where;
+    EXPECT_EQ(Rendering::lastStats().spritesDrawn, 2);
+    EXPECT_EQ(Rendering::lastStats().spritesSkipped, 1) << "the one behind the eye";
+}
+
+TEST_F(RenderingTest, DestroyedSpritesAndTexturesDrawNothing) {
+    auto a = sprite("a", {0, 0, 16, 16}, {0, 0}, {0.1f, 0.1f, 0});
+    auto b = sprite("b", {0, 0, 16, 16}, {0, 0}, {0.3f, 0.1f, 0});
+    Engine::DestroyImmediate(a->sprite());
+    auto other = Texture2D::Create(4, 4);
+    b->setSprite(Sprite::Create(other, {0, 0, 4, 4}));
+    Engine::DestroyImmediate(other);
+    auto diff = ComparePng(render(flatView()), ReferenceImage(64, 48, kBackground).Png(), "sprites-destroyed");
+    EXPECT_TRUE(diff.Within()) << "see " << diff.where;
+    EXPECT_EQ(Rendering::lastStats().spritesDrawn, 0);
+}
+
+} // namespace
+} // namespace EngineTests

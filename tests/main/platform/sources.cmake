@@ -1,0 +1,6 @@
+vesk_tests(
+  AndroidQuonPlatformSDKTest.cpp
+  IOSQuonPlatformCallbackTest.cpp
+  JPushHelperTest.cpp
+  PlatformManagerTest.cpp
+)

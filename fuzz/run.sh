@@ -33,7 +33,9 @@ main() {
   [ "${CI:-}" = "true" ] && cmake_args+=(-DVESK_WERROR=ON)
   CC=clang-16 CXX=clang++-16 cmake -S . -B "$build_dir" "${cmake_args[@]}" > "$build_dir/configure.log" 2>&1 \
     || { cat "$build_dir/configure.log"; exit 1; }
+  local build_start=$SECONDS
   cmake --build "$build_dir" -j "$jobs" --target vesk_fuzzers
+  echo "fuzz: built in $((SECONDS - build_start)) s"
 
   seeds="$build_dir/seeds"
   rm -rf "$seeds"
@@ -67,13 +69,15 @@ main() {
     local dict=()
     [ -f "$seeds/$t.dict" ] && dict=(-dict="$seeds/$t.dict")
     mkdir -p "$corpus" "$findings" "$scratch/$t"
-    local status=0
+    local status=0 start=$SECONDS
     TMPDIR="$scratch/$t" "$build_dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
       -artifact_prefix="$findings/" "${dict[@]}" "$corpus" "$seeds/$t" > "$build_dir/findings/$t.log" 2>&1 || status=$?
     echo "$status" > "$build_dir/findings/$t.status"
+    echo "$((SECONDS - start))" > "$build_dir/findings/$t.time"
   }
 
   echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
+  local run_start=$SECONDS
   for t in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     run_target "$t" &
@@ -83,17 +87,19 @@ main() {
   failed=0
   for t in "${targets[@]}"; do
     log="$build_dir/findings/$t.log"
+    took=$(cat "$build_dir/findings/$t.time")
     if [ "$(cat "$build_dir/findings/$t.status")" = 0 ]; then
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
       cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
-      echo "fuzz: $t ok, ${runs:-?} inputs, ${cov:-cov: ?}"
+      echo "fuzz: $t ok in $took s, ${runs:-?} inputs, ${cov:-cov: ?}"
     else
       failed=1
       artifact=$(grep -o "Test unit written to .*" "$log" | sed 's/Test unit written to //' | tail -1 || true)
-      echo "fuzz: $t FAILED: ${artifact:-see $log}"
+      echo "fuzz: $t FAILED after $took s: ${artifact:-see $log}"
       grep -m1 -E "Fuzz oracle failed|ERROR: (AddressSanitizer|libFuzzer)|runtime error" "$log" | sed 's/^/fuzz:   /' || true
     fi
   done
+  echo "fuzz: targets ran in $((SECONDS - run_start)) s"
   exit $failed
 }
 

@@ -18,6 +18,7 @@
 using namespace Tech::Vesk;
 using Data::CSVData;
 using Data::CsvRow;
+using Data::CsvTable;
 using Fuzz::Check;
 using Fuzz::Quoted;
 
@@ -115,9 +116,10 @@ Reference readPlainly(std::string_view text) {
     return ref;
 }
 
-std::string show(const std::vector<CsvRow>& rows) {
+template <class Rows>
+std::string show(const Rows& rows) {
     std::string out;
-    for (const CsvRow& row : rows) {
+    for (const auto& row : rows) {
         out += "[";
         for (std::size_t i = 0; i < row.size(); ++i) out += (i ? ", " : "") + Quoted(row[i]);
         out += "]\n";
@@ -125,16 +127,13 @@ std::string show(const std::vector<CsvRow>& rows) {
     return out;
 }
 
-// A row that BuildCSV writes as an empty line, which reading skips.
-bool vanishesWhenWritten(const CsvRow& row) { return row.empty() || (row.size() == 1 && row[0].empty()); }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Reference ref = readPlainly(text);
 
-    std::optional<std::vector<CsvRow>> rows;
+    std::optional<CsvTable> rows;
     try {
         rows = CSVData::ParseCSV(std::optional<std::string_view>(text));
     } catch (const Data::CSV::InvalidDataException&) {
@@ -146,16 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(*rows == ref.rows,
           "rows differ from the plain reading of " + Quoted(text) + "\nreader:\n" + show(*rows) + "plain:\n" + show(ref.rows));
 
-    // What BuildCSV writes reads back as the same rows. A row of one empty
-    // cell is written as an empty line and lost; the writer is to quote it.
+    // What BuildCSV writes reads back as the same rows (a row without cells
+    // is an empty line, which reading skips).
     std::vector<CsvRow> kept;
-    for (const CsvRow& row : *rows)
-        if (!vanishesWhenWritten(row)) kept.push_back(row);
+    for (const auto& row : *rows)
+        if (!row.empty()) kept.push_back(row.ToRow());
     const std::string written = CSVData::BuildCSV(*rows);
     try {
         const auto again = CSVData::ParseCSV(std::optional<std::string_view>(written));
-        Check(again && *again == kept, "rows written as " + Quoted(written) + " read back as\n" + show(*again) +
-                                           "instead of\n" + show(kept));
+        Check(again.has_value(), "written rows parsed to none");
+        Check(*again == kept, "rows written as " + Quoted(written) + " read back as\n" + show(*again) +
+                                  "instead of\n" + show(kept));
     } catch (const Data::CSV::InvalidDataException&) {
         // Quotes doubled by the writer can take a record past the limit.
         Check(readPlainly(written).longestRecord > Data::CSV::CsvReader::DefaultBufferSize,
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view unmarked = text;
     if (unmarked.starts_with("\xEF\xBB\xBF")) unmarked.remove_prefix(3);
     const std::string decoded = Utils::TextEncoding::ValidUtf8(unmarked);
-    std::optional<std::vector<CsvRow>> expected;
+    std::optional<CsvTable> expected;
     try {
         expected = CSVData::ParseCSV(std::optional<std::string_view>(decoded));
     } catch (const Data::CSV::InvalidDataException&) {

@@ -1,4 +1,4 @@
-// Keyword tables: Find and Replace (the byte trie over UTF-8) against a
+// Keyword tables: Find and Replace (the byte automaton over UTF-8) against a
 // plain scan over UTF-16 code units that tries every word at every
 // position, longest first.
 //

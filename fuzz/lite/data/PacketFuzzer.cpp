@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int maxByte = input.Byte();
     // Mostly the default maximum; sometimes a small one, so that refusals happen.
     const std::int32_t max = maxByte < 200 ? GameDataPacket::DEFAULT_MAX_PACKET_LENGTH : (maxByte - 200) * 4;
-    GameDataPacket::MaxPacketLength = max;
+    GameDataPacket::MaxPacketLength(max);
 
     ByteBuffer buffer;
     Model model;
@@ -149,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.Clear();
     model.clear();
     checkSame(buffer, model, "after Clear");
-    GameDataPacket::MaxPacketLength = GameDataPacket::DEFAULT_MAX_PACKET_LENGTH;
+    GameDataPacket::MaxPacketLength(GameDataPacket::DEFAULT_MAX_PACKET_LENGTH);
     return 0;
 }

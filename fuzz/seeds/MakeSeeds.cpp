@@ -56,6 +56,17 @@ std::map<std::string, Target> targets() {
     t["csv"] = {{"id,name,hp\n1,Ann,7\n2,Bob,-3\n", "\"x\ny\",\"a\"\"b\"\r\n,,\r  \n", " id , name\n 7 , \"Ann\" \n",
                  "\"\"\n\n   \n\"a\"b,c\n\"open", "\xC3\xA9,\xF0\x9F\x98\x80\t,\xFF\n\ra, b ,c"},
                 {"\"", "\"\"", ",", "\r\n", " ", "\n"}};
+    // Stretched past the reader's buffer: 0x1F, copies / 32, filler, place, text.
+    auto stretch = [&](std::uint64_t n, char filler, char place, std::string body) {
+        t["csv"].seeds.push_back("\x1F" + le(n, 2) + filler + place + body);
+    };
+    stretch(1023, 0, '\x80', "id,name\n1,Ann\n");
+    stretch(1024, 0, '\x80', "id,name\n1,Ann\n");
+    stretch(1280, 0, '\x40', "a,b\r\nc\n");
+    stretch(1100, 3, '\x80', "\"x\",y\n");
+    stretch(1200, 5, '\x00', "a,b\n");
+    stretch(520, 7, '\x80', "\xC3\xA9,x\n");
+    stretch(1030, 1, '\x80', " a , b \n");
     t["keywords"] = {{"ab\nabc" + S + "*" + S + "xabcab", "aa" + S + "#" + S + "aaa", "Ab\nab" + S + S + "AB ab Ab",
                       "\xF0\x9F\x98\x80\n\xC3\xA9\nx\xF0\x9F\x98\x80" + S + "!" + S + "x\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80"},
                      {}};
@@ -130,6 +141,18 @@ std::map<std::string, Target> targets() {
                           std::string("\x00\x02", 2) + S + "\x01" "text" + S + "\x03\xFF\xFE" + S + S + "\x04\x07\x06\x00"},
                          {}};
     {
+        // A key byte; start files (flags, name 0x1F bytes); an empty part;
+        // operations (0 create, 1 update, 2 delete; name 0x1F text).
+        auto part = [](char first, const std::string& name, const std::string& body) {
+            return std::string(1, first) + name + "\x1f" + body + S;
+        };
+        t["text_files"] = {{std::string(1, '\0') + part(0, "level", "5") + part(1, "coins", "x") + part(5, "coins", "y") +
+                                part(9, "gems", "z") + part(0, "a\\b", "kept") + S + part(0, "level", "6") + part(1, "coins", "7") +
+                                part(2, "level", "") + part(0, ".hidden", "h") + part(2, "a\\b", ""),
+                            std::string(1, '\1') + part(2, "level", "\xEF\xBB\xBF" "5") + part(0, "bad", "\x01\x02") + S +
+                                part(0, ".x.12.3.tmp", "refused") + part(0, "\xC3\xA9", "\xFF") + part(2, "bad", "") +
+                                part(1, "level", "8") + part(0, std::string(120, 'n'), "long")},
+                           {}};
         const std::string v = le(0x3FB999999999999Aull, 8) + le(0x4000000000000005ull, 8);
         t["property_text"] = {{v + "42", v + " -7 ", v + "1,234.5e2", v + "true", v + "1.50", v + "Infinity", v + "0.1",
                                v + "79228162514264337593543950335", v + "-0.0000000000000000000000000001"},

@@ -1,7 +1,10 @@
 // CSV tables: the reader against a plain reading of the grammar, and rows
-// written with BuildCSV read back as the same rows.
+// written with BuildCSV read back as the same rows. Records longer than the
+// reader's buffer are refused exactly when they no longer fit its ring.
 //
-// Input: the CSV text.
+// Input: the CSV text; or, to reach past the buffer, 0x1F, two bytes n, a
+// filler byte and a place byte, then the text, into which n % 1536 * 32
+// copies of the filler are inserted at place / 256 of its length.
 
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "common/FuzzSupport.h"
 #include "lite/data/CSVData.h"
 #include "lite/data/CsvReader.h"
+#include "lite/data/Utf16Units.h"
 #include "lite/data/utils/StringUtils.h"
 #include "lite/data/utils/TextEncoding.h"
 
@@ -127,11 +131,35 @@ std::string show(const Rows& rows) {
     return out;
 }
 
+// Fillers that make long cells, quoted runs, many cells or many lines, in
+// one- to four-byte characters and bytes that are not UTF-8.
+constexpr std::string_view kFillers[] = {"a", " ", "\"", "\"\"", ",", "\n", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "\r\n"};
+
+std::string stretched(std::string_view input) {
+    Fuzz::FuzzInput header(input.substr(1));
+    const std::size_t copies = header.Bits(2) % 1536 * 32;
+    const std::string_view filler = kFillers[header.Byte() % std::size(kFillers)];
+    const std::size_t place = header.Byte();
+    const std::string_view text = header.Rest();
+    const std::size_t at = text.size() * place / 256;
+    std::string out(text.substr(0, at));
+    out.reserve(text.size() + copies * filler.size());
+    for (std::size_t i = 0; i < copies; ++i) out += filler;
+    out += text.substr(at);
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string storage = input.starts_with('\x1f') ? stretched(input) : std::string(input);
+    const std::string_view text = storage;
     const Reference ref = readPlainly(text);
+    Check(Data::Utf16Units(text) == units(text), fmt::format("Utf16Units counted {} units, one by one {}", Data::Utf16Units(text), units(text)));
+
+    // A record that outgrows the ring (its size and one refill) is refused.
+    constexpr std::int64_t ring = Data::CSV::CsvReader::DefaultBufferSize + Data::CSV::CsvReader::RefillSize;
 
     std::optional<CsvTable> rows;
     try {
@@ -142,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(rows.has_value(), "a text parsed to none");
+    Check(ref.longestRecord <= ring, fmt::format("a record of {} units was read; the ring holds {}", ref.longestRecord, ring));
     Check(*rows == ref.rows,
           "rows differ from the plain reading of " + Quoted(text) + "\nreader:\n" + show(*rows) + "plain:\n" + show(ref.rows));
 
@@ -173,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::optional<CSVData> table;
     try {
-        table.emplace(std::span<const std::uint8_t>(data, size), 1, 0);
+        table.emplace(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 1, 0);
     } catch (const Data::CSV::InvalidDataException&) {
     }
     Check(table.has_value() == expected.has_value(), "the byte form and its decoded text differ in refusing");

@@ -37,13 +37,9 @@ constexpr std::string_view kNames[] = {"level", "coins", "s/ucid", "s/check_code
 constexpr std::string_view kIds[] = {"aabbccdd-eeff-0011-2233-445566778899", "{00112233-4455-6677-8899-AABBCCDDEEFF}",
                                      "0123456789abcdef0123456789ABCDEF", " (ffffffff-0000-0000-0000-000000000001)\n"};
 
-// Text as the archive keeps it: valid UTF-8, and without a leading byte
-// order mark, which every plain read drops (one per conversion so far).
-std::string normal(std::string_view text) {
-    std::string valid = Utils::TextEncoding::ValidUtf8(text);
-    while (valid.starts_with("\xEF\xBB\xBF")) valid.erase(0, 3);
-    return valid;
-}
+// Text as the archive keeps it: valid UTF-8 (a leading byte order mark
+// included), the same after any number of conversions.
+std::string normal(std::string_view text) { return Utils::TextEncoding::ValidUtf8(text); }
 
 std::string readAll(const std::string& file) {
     const auto bytes = IOUtils::ReadFile(file);

@@ -32,7 +32,8 @@ void AsyncOperationRunner::update() {
         try {
             operation->Update();
         } catch (...) {
-            Debug::LogError("update of " + operation->name() + " (" + TypeName(typeid(*operation)) + ") threw " +
+            const AsyncOperation& failed = *operation;  // typeid of a plain reference: nothing to evaluate
+            Debug::LogError("update of " + failed.name() + " (" + TypeName(typeid(failed)) + ") threw " +
                             DescribeCurrentException());
         }
     }

@@ -34,7 +34,8 @@ std::string hostText(const std::shared_ptr<Component>& host) {
     try {
         return host->ToString();
     } catch (...) {
-        return host->name() + " (" + TypeName(typeid(*host)) + ")";
+        const Component& failed = *host;  // typeid of a plain reference: nothing to evaluate
+        return failed.name() + " (" + TypeName(typeid(failed)) + ")";
     }
 }
 

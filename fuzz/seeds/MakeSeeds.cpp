@@ -67,6 +67,15 @@ std::map<std::string, Target> targets() {
     stretch(1200, 5, '\x00', "a,b\n");
     stretch(520, 7, '\x80', "\xC3\xA9,x\n");
     stretch(1030, 1, '\x80', " a , b \n");
+    // A mode byte (even: the text follows), then the script.
+    t["input_script"] = {{std::string(1, '\0') + "# A tap, then a drag.\n10      touch-down  0  540 960\n+0      touch-up    0  540 960  # later\n"
+                                                   "1.5s    touch-down  0  200 300\n+10     touch-move  0  260 300\n+1      touch-up    0  260 300\n",
+                          std::string(1, '\0') + "1 mouse-move 0.5 -1.5e3\n+1 mouse-down 1 2 3\n+0.25s mouse-up 1 2 3\n2 scroll -120\n"
+                                                   "3\tkey-down\tReturn\n+1 key-up F12\n4 touch-cancel 31 1e-45 3.4028235e38\n",
+                          std::string(1, '\0') + "\n   \n# only a comment\n0 touch-down 0 1 1\n",
+                          std::string(1, '\0') + "2s key-down A\n+0s key-up A\r\n5 tuch-down 0 1 1\n"},
+                         {"touch-down", "touch-move", "touch-up", "touch-cancel", "mouse-move", "mouse-down", "mouse-up", "scroll",
+                          "key-down", "key-up", "Alpha0", "UpArrow", "F1", "Escape", "#", "+", "s", "e-45", "-0"}};
     t["keywords"] = {{"ab\nabc" + S + "*" + S + "xabcab", "aa" + S + "#" + S + "aaa", "Ab\nab" + S + S + "AB ab Ab",
                       "\xF0\x9F\x98\x80\n\xC3\xA9\nx\xF0\x9F\x98\x80" + S + "!" + S + "x\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80"},
                      {}};

@@ -13,6 +13,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/AssetBundleBuilder.h"
+#include "engine/AudioMixer.h"
+#include "engine/Texture2D.h"
 #include "lite/client_utils/ZipUtils.h"
 #include "lite/data/GameDataPacket.h"
 #include "lite/log/EmptyLogger.h"
@@ -49,6 +52,52 @@ struct Target {
     std::vector<std::string> dict;
 };
 
+// Asset bundles by the engine's builder: its bytes (mode byte 1), and its
+// index and data entries as parts (mode byte 0).
+void addBundle(Target& target, const Engine::AssetBundleBuilder& builder, const std::vector<Engine::BundleAsset>& assets) {
+    std::string error;
+    target.seeds.push_back("\x01" + text(builder.Build(error)));
+    std::string parts = std::string(1, '\0') + builder.IndexText();
+    for (const Engine::BundleAsset& asset : assets) parts += S + "data/" + asset.sourcePath + S + text(asset.data);
+    target.seeds.push_back(parts);
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view t) { return {t.begin(), t.end()}; }
+
+Target bundles() {
+    Target target;
+    auto image = Engine::Texture2D::Create(4, 2);
+    image->SetPixel(1, 1, Engine::Color32{255, 0, 0, 255});
+    const std::vector<float> samples{0.0f, 0.5f, -0.5f, 1.0f};
+    const std::vector<Engine::BundleAsset> ui{
+        {"icon", "Sprite", "icon.png", image->EncodeToPNG(), Engine::Vector2{0.5f, 0.5f}, std::nullopt, 100.0f},
+        {"tex", "Texture2D", "tex.png", image->EncodeToPNG(), {}, {}, {}},
+        {"click", "AudioClip", "click.wav", Engine::EncodeWav(samples, 2, 22050), {}, {}, {}},
+        {"notes", "TextAsset", "notes.txt", bytesOf("hello\n"), {}, {}, {}},
+        {"red", "Material", "red.mat.json", bytesOf(R"({"shader": "Sprites/Default", "color": [1, 0, 0, 1], "mainTexture": {"asset": "tex"}})"), {}, {}, {}},
+        {"Panel", "GameObject", "Panel.template.json",
+         bytesOf(R"({"name": "Panel", "active": true, "layer": "UI", "position": [0, 0, 0], "scale": [1, 1, 1],)"
+                 R"( "rect": {"anchorMin": [0.5, 0.5], "sizeDelta": [320, 120]}, "components": [{"type": "SpriteRenderer",)"
+                 R"( "enabled": true, "fields": {"sprite": {"asset": "icon"}, "color": [1, 1, 1, 1], "sortingOrder": 2}}],)"
+                 R"( "children": [{"name": "Corner", "position": [-150, 50, 0]}]})"),
+         {}, {}, {}}};
+    Engine::AssetBundleBuilder builder("ui");
+    builder.AddDependency("sfx");
+    std::string error;
+    for (const Engine::BundleAsset& asset : ui) builder.Add(asset, error);
+    addBundle(target, builder, ui);
+
+    const std::vector<Engine::BundleAsset> scenes{{"Level1", "Scene", "Level1.scene", bytesOf("scene"), {}, {}, {}}};
+    Engine::AssetBundleBuilder sceneBuilder("levels");
+    sceneBuilder.SetStreamedScenes(true);
+    for (const Engine::BundleAsset& asset : scenes) sceneBuilder.Add(asset, error);
+    addBundle(target, sceneBuilder, scenes);
+    target.dict = {"\"asset\"", "\"name\"", "\"type\"", "\"entry\"", "\"fields\"", "\"children\"", "\"components\"",
+                   "\"pivot\"", "\"rect\"", "\"pixelsPerUnit\"", "\"streamedScenes\"", "\"Sprite\"", "\"GameObject\"",
+                   "\"Material\"", "\"AudioClip\"", "\"Font\"", "\"Scene\"", "\"TextAsset\"", "\"Texture2D\"", "null", "[0, 0]"};
+    return target;
+}
+
 std::map<std::string, Target> targets() {
     std::map<std::string, Target> t;
     const std::vector<std::uint8_t> key{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -76,6 +125,7 @@ std::map<std::string, Target> targets() {
                           std::string(1, '\0') + "2s key-down A\n+0s key-up A\r\n5 tuch-down 0 1 1\n"},
                          {"touch-down", "touch-move", "touch-up", "touch-cancel", "mouse-move", "mouse-down", "mouse-up", "scroll",
                           "key-down", "key-up", "Alpha0", "UpArrow", "F1", "Escape", "#", "+", "s", "e-45", "-0"}};
+    t["asset_bundle"] = bundles();
     t["keywords"] = {{"ab\nabc" + S + "*" + S + "xabcab", "aa" + S + "#" + S + "aaa", "Ab\nab" + S + S + "AB ab Ab",
                       "\xF0\x9F\x98\x80\n\xC3\xA9\nx\xF0\x9F\x98\x80" + S + "!" + S + "x\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80"},
                      {}};

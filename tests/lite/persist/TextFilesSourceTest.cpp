@@ -238,6 +238,16 @@ TEST_F(TextFiles, NamesWithWildcardCharactersLoadAgain) {
     EXPECT_EQ(again.Cache().size(), names.size());
 }
 
+// A stray file whose name holds a "\\" is no save of this source (such names
+// are refused): loading reads neither it nor the file its name would reach.
+TEST_F(TextFiles, LoadsNoFileNamedLikeAPath) {
+    put("level", "5");
+    put("\\level", "stray");
+    put("..\\victim", "stray");
+    TextFilesSource source(dir(), std::nullopt);
+    EXPECT_EQ(source.Cache(), (TextMap{{"level", "5"}}));
+}
+
 TEST_F(TextFiles, QueriesAnswerFromMemory) {
     TextFilesSource source(dir(), std::nullopt);
     for (const char* name : {"item_sword", "item_", "items", "level", "item_axe"}) source.Create(name, name);

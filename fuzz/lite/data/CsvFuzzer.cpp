@@ -208,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(table.has_value() == expected.has_value(), "the byte form and its decoded text differ in refusing");
     if (!table) return 0;
     Check(table->Data() == *expected, "the byte form read other rows than its decoded text");
-    for (int x = -1; x <= table->Length(); ++x) {
+    // The getters on the first rows and the last (a stretched text has tens of thousands).
+    for (int x = -1; x <= table->Length(); x = (x == 64 && table->Length() > 66) ? table->Length() - 1 : x + 1) {
         for (int y = -1; y < 4; ++y) {
             const std::optional<std::string> cell = table->GetValue(x, y);
             Check(table->GetInt(x, y) == (cell ? Utils::StringUtils::ToInt(*cell, 0) : 0), "GetInt of a cell");

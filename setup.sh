@@ -4,6 +4,7 @@
 #   ./setup.sh test [ctest options]   the whole test suite, each test in its own process
 #   ./setup.sh dev [ctest options]    the same on the fast debug build, for the edit-test loop
 #   ./setup.sh bench [filter]         the benchmarks
+#   ./setup.sh fuzz [SECONDS]         the fuzz targets, built with clang in build-fuzz (fuzz/run.sh)
 #   ./setup.sh build [target...]      only set up and build: everything, or the targets named
 #                                     (vesk_benches builds the benchmarks without running them)
 #
@@ -25,8 +26,8 @@ cd "$(dirname "$0")"
 job=${1:-build}
 [ $# -gt 0 ] && shift
 case "$job" in
-  run|test|dev|bench|build) ;;
-  *) echo "setup: unknown job '$job' (run, test, dev, bench or build)" >&2; exit 2 ;;
+  run|test|dev|bench|fuzz|build) ;;
+  *) echo "setup: unknown job '$job' (run, test, dev, bench, fuzz or build)" >&2; exit 2 ;;
 esac
 
 build_type=${VESK_BUILD_TYPE:-Release}
@@ -66,6 +67,8 @@ case "$cxx" in
   g++) ;;
   *) echo "setup: VESK_CXX must be g++ or clang++-16, not '$cxx'" >&2; exit 2 ;;
 esac
+# libFuzzer and the sanitizers it runs under
+[ "$job" = fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
 [ "$build_type" = Debug ] && packages+=(lld)  # links the Debug build fast
 
 sudo=""
@@ -87,6 +90,9 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen > /dev/null
   $sudo locale-gen > /dev/null
 fi
+
+# Fuzzing has its own compiler and build folder.
+[ "$job" = fuzz ] && exec fuzz/run.sh "$@"
 
 # --- Configure and build -----------------------------------------------------
 variant=()

@@ -32,7 +32,7 @@ void AsyncOperationRunner::update() {
         try {
             operation->Update();
         } catch (...) {
-            const AsyncOperation& failed = *operation;
+            const AsyncOperation& failed = *operation;  // typeid of a plain reference: nothing to evaluate
             Debug::LogError("update of " + failed.name() + " (" + TypeName(typeid(failed)) + ") threw " +
                             DescribeCurrentException());
         }

@@ -34,7 +34,7 @@ std::string hostText(const std::shared_ptr<Component>& host) {
     try {
         return host->ToString();
     } catch (...) {
-        const Component& failed = *host;
+        const Component& failed = *host;  // typeid of a plain reference: nothing to evaluate
         return failed.name() + " (" + TypeName(typeid(failed)) + ")";
     }
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "lite/client_utils/internal/ZipArchiveImpl.h"
 #include "lite/core/Exception.h"
@@ -46,6 +49,26 @@ std::vector<std::uint8_t> readSource(zip_source_t* source) {
     return bytes;
 }
 
+// Throws unless `bytes` open as an archive. A damaged archive can open and
+// still be carried over into one that does not: when a close only appends,
+// the library keeps the old bytes as they stand, and an entry whose stated
+// size ran over the old directory then hides a stale end record.
+void checkOpens(const std::vector<std::uint8_t>& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (za) {
+        zip_discard(za); // frees the source too
+        zip_error_fini(&error);
+        return;
+    }
+    if (source) zip_source_free(source);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw VeskException("Cannot write zip data : the edited archive does not open again (" + text + ")");
+}
+
 std::string_view fileNameOf(std::string_view fullName) {
     const auto slash = fullName.rfind('/');
     return slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
@@ -73,10 +96,19 @@ std::vector<std::uint8_t> ZipUtils::Create(const std::optional<std::vector<std::
     auto impl = newImpl(ZipArchive::Mode::Update);
     zip_error_t error;
     zip_error_init(&error);
-    // The buffer source never writes into the bytes it was given: a close
-    // writes a new buffer, so `data` itself stays untouched.
-    zip_source_t* source = zip_source_buffer_create(data ? data->data() : nullptr, data ? data->size() : 0, 0, &error);
+    // The archive works on a copy that the library owns and frees: when a
+    // close only appends entries, the library carries the old bytes over
+    // into its new buffer and frees them with it, even bytes it was told it
+    // does not own (libzip 1.7), so it must never be handed the caller's.
+    void* copy = nullptr;
+    if (data && !data->empty()) {
+        copy = std::malloc(data->size());
+        if (!copy) throw std::bad_alloc();
+        std::memcpy(copy, data->data(), data->size());
+    }
+    zip_source_t* source = zip_source_buffer_create(copy, copy ? data->size() : 0, 1, &error);
     if (!source) {
+        std::free(copy);
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
         throw VeskException("Cannot open zip data : " + text);
@@ -102,6 +134,7 @@ std::vector<std::uint8_t> ZipUtils::Create(const std::optional<std::vector<std::
     close(zip);
     std::vector<std::uint8_t> bytes = readSource(zip.impl_->memory);
     if (bytes.empty()) bytes.assign(kEmptyZip.begin(), kEmptyZip.end());
+    checkOpens(bytes);
     return bytes;
 }
 

@@ -40,7 +40,8 @@ public:
     /// Opens an update-mode archive over a copy of `data` (a new archive for
     /// none), runs `callback` (its exception is logged), closes the archive
     /// and returns the bytes of the resulting zip file. Data that is not a
-    /// zip file throws VeskException.
+    /// zip file throws VeskException, and so does damaged data whose edited
+    /// form would no longer open ("Cannot write zip data : ...").
     static std::vector<std::uint8_t> Create(const std::optional<std::vector<std::uint8_t>>& data,
                                             const EditCallback& callback);
     /// Create(none, callback): a new archive.

@@ -13,6 +13,7 @@
 #include "lite/data/utils/StringUtils.h"
 #include "lite/data/utils/TextEncoding.h"
 #include "lite/log/Log.h"
+#include "lite/persist/SaveFileNames.h"
 
 namespace Tech::Vesk::Utils {
 
@@ -38,7 +39,11 @@ std::int32_t getInt32(const std::uint8_t* in) {
     return static_cast<std::int32_t>(u);
 }
 
+// The data file `name` in `path`. Paths turn "\\" into a separator, so only
+// one plain file name may be joined: a listed file named "..\\x" would
+// otherwise reach "x" outside the directory.
 std::string joinPath(const std::string& path, std::string_view name) {
+    if (!Persist::detail::IsPlainFileName(name)) throw std::invalid_argument("not a plain file name");
     return IOUtils::Paths({path, std::string(name)});
 }
 

@@ -45,6 +45,9 @@ public:
 
     /// Writes WriteData(name, text, key) to the file `name` in the existing
     /// directory `path`, replacing it atomically and flushed to the device.
+    /// `name` must be one plain file name (no "/", "\\" or NUL, not "." or
+    /// ".."); another fails with "... : not a plain file name, ..." here and
+    /// in ReadDataFile, so that no name reaches outside `path`.
     /// Debug "(<n> bytes) -> <file>". True when the file holds the new data;
     /// false after "Save data file error : ...". When only the directory
     /// flush after the rename fails, the data is in place: true, with the

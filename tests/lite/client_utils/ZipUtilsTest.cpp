@@ -47,6 +47,47 @@ TEST(ZipUtilsCreate, KeepsTheEntriesOfTheDataAndAddsNewOnesDeflated) {
     EXPECT_LT(bytes.size(), old.size() + 1000) << "5000 equal bytes must be compressed";
 }
 
+// An archive whose entries outweigh its directory: the zip library then
+// appends new entries after the old ones instead of writing all anew.
+TEST(ZipUtilsCreate, AddingAfterLargeEntriesLeavesTheCallersBytesAlone) {
+    std::string noise(600, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    for (int round = 0; round < 20; ++round) {
+        const Bytes old = MakeRawZip({{"a.bin", noise}});
+        const Bytes before = old;
+        const Bytes bytes = ZipUtils::Create(old, [](ZipArchive* zip) { ZipUtils::Add(zip, "b.txt", "B"); });
+        // Bytes allocated meanwhile land where a wrongly freed array was.
+        const std::vector<Bytes> others(8, Bytes(old.size(), 0xEE));
+        EXPECT_EQ(old, before);
+        EXPECT_EQ(ReadRawZip(bytes), (Entries{{"a.bin", noise}, {"b.txt", "B"}}));
+    }
+}
+
+// A damaged archive that still opens: the one entry's compressed size, as
+// the central directory gives it, runs over the directory to the file's end.
+TEST(ZipUtilsCreate, AnEditThatWouldLeaveAnArchiveThatDoesNotOpenThrows) {
+    std::string noise(600, '\0');
+    std::uint32_t state = 777;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    Bytes damaged = MakeRawZip({{"a.bin", noise}});
+    const auto u32 = [&damaged](std::size_t at) {
+        return std::uint32_t{damaged[at]} | std::uint32_t{damaged[at + 1]} << 8 | std::uint32_t{damaged[at + 2]} << 16 |
+               std::uint32_t{damaged[at + 3]} << 24;
+    };
+    const std::size_t directory = u32(damaged.size() - 6);
+    const std::uint32_t size = u32(directory + 20) + static_cast<std::uint32_t>(damaged.size() - directory);
+    for (int i = 0; i < 4; ++i) damaged[directory + 20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    ASSERT_NO_THROW(ZipUtils::Create(damaged, nullptr)) << "the damaged archive opens";
+
+    try {
+        const Bytes edited = ZipUtils::Create(damaged, [](ZipArchive* zip) { ZipUtils::Add(zip, "b.txt", "B"); });
+        FAIL() << "an archive that does not open again was returned: " << edited.size() << " bytes";
+    } catch (const VeskException& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot write zip data : ")) << e.what();
+    }
+}
+
 TEST(ZipUtilsCreate, DataThatIsNoArchiveThrowsWithoutRunningTheCallback) {
     bool ran = false;
     try {

@@ -359,6 +359,25 @@ TEST_F(Archive, ACheckCodeThatCannotBeWrittenLeavesEveryDataFilePlain) {
     EXPECT_EQ(capture.messages(VeskLogType::Error), std::vector<std::string>{"Write file error : " + at("check_code")});
 }
 
+// A file whose name holds a "\\" (an archive from a device may have one) is
+// not a data file: converting the archive reads and writes nothing through
+// it, least of all the file its name would reach outside the archive.
+TEST_F(Archive, AFileNamedLikeAPathOutsideIsLeftAsItIs) {
+    ArchiveUtils::InitArchivePath(at("save"), 1, ucidA, false);
+    put("save/profile", "kept");
+    put("save/..\\victim", "inside");
+    put("victim", "outside");
+    LogCapture capture;
+    ASSERT_TRUE(ArchiveUtils::EncodeArchivePath(at("save"), ucidA));
+    EXPECT_EQ(read("save", "profile", keyA), "kept");
+    EXPECT_EQ(text("save/..\\victim"), "inside");
+    EXPECT_EQ(text("victim"), "outside");
+    ASSERT_TRUE(ArchiveUtils::DecodeArchivePath(at("save")));
+    EXPECT_EQ(text("save/profile"), "kept");
+    EXPECT_EQ(text("save/..\\victim"), "inside");
+    EXPECT_EQ(text("victim"), "outside");
+}
+
 class ArchiveValues : public Archive, public ::testing::WithParamInterface<std::string> {};
 
 // Each conversion reads what the one before it wrote; a value must come

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,33 @@ TEST_F(DataFiles, WritingIntoAMissingDirectoryIsLoggedAndCreatesNothing) {
                                   ", name=a, text=text, key=System.Byte[]");
     EXPECT_FALSE(error->exceptionMessage.empty());
 }
+
+// A data file is named by one plain file name. Paths read "\" as a
+// separator, so a name holding one (as a file listed from a directory may)
+// would reach another file, even one outside the directory.
+class DataFileNotPlain : public Testing::SaveDirTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DataFileNotPlain, IsNeitherReadNorWritten) {
+    std::filesystem::create_directory(root / "save");
+    put("save/victim", "inside");
+    put("victim", "outside");
+    const std::string dir = at("save");
+    LogCapture capture;
+    EXPECT_EQ(PersistUtils::ReadDataFile(dir, GetParam(), std::nullopt), std::nullopt);
+    EXPECT_FALSE(PersistUtils::WriteDataFile(dir, GetParam(), "written", key16));
+    EXPECT_EQ(text("victim"), "outside");
+    EXPECT_EQ(text("save/victim"), "inside");
+    const std::string& name = GetParam();
+    EXPECT_EQ(capture.messages(VeskLogType::Error),
+              (std::vector<std::string>{
+                  "Read data file error : not a plain file name, path=" + dir + ", name=" + name + ", key=",
+                  "Save data file error : not a plain file name, path=" + dir + ", name=" + name +
+                      ", text=written, key=System.Byte[]"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DataFileNotPlain,
+                         ::testing::Values("..\\victim", "\\victim", "sub\\victim", "../victim", "./victim", "..", ".",
+                                           "", std::string("vic\0tim", 7)));
 
 } // namespace
 } // namespace Tech::Vesk::Utils

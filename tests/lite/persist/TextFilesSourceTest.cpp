@@ -225,6 +225,29 @@ TEST_F(TextFiles, NamesWithDotsAndSpacesAreFine) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"..hidden", "item 1.bak"}));
 }
 
+// Wildcard characters are plain characters of a name: the load lists every file.
+TEST_F(TextFiles, NamesWithWildcardCharactersLoadAgain) {
+    const std::vector<std::string> names{"*", "*hidden", "**", "?", "a*b", "level*"};
+    {
+        TextFilesSource source(dir(), key);
+        for (const std::string& name : names) source.Create(name, "v " + name);
+        ASSERT_TRUE(WaitForSaves());
+    }
+    TextFilesSource again(dir(), key);
+    for (const std::string& name : names) EXPECT_EQ(again.Get(name), "v " + name) << name;
+    EXPECT_EQ(again.Cache().size(), names.size());
+}
+
+// A stray file whose name holds a "\\" is no save of this source (such names
+// are refused): loading reads neither it nor the file its name would reach.
+TEST_F(TextFiles, LoadsNoFileNamedLikeAPath) {
+    put("level", "5");
+    put("\\level", "stray");
+    put("..\\victim", "stray");
+    TextFilesSource source(dir(), std::nullopt);
+    EXPECT_EQ(source.Cache(), (TextMap{{"level", "5"}}));
+}
+
 TEST_F(TextFiles, QueriesAnswerFromMemory) {
     TextFilesSource source(dir(), std::nullopt);
     for (const char* name : {"item_sword", "item_", "items", "level", "item_axe"}) source.Create(name, name);

@@ -223,12 +223,13 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
     std::size_t i = 0, j = 0;
     std::size_t starAt = std::u16string::npos, resumeAt = 0;
     while (i < n.size()) {
-        if (j < p.size() && (p[j] == u'?' || p[j] == n[i])) {
-            ++i;
-            ++j;
-        } else if (j < p.size() && p[j] == u'*') {
+        // A "*" of the pattern is always a wildcard, also where the name holds a "*".
+        if (j < p.size() && p[j] == u'*') {
             starAt = j++;
             resumeAt = i;
+        } else if (j < p.size() && (p[j] == u'?' || p[j] == n[i])) {
+            ++i;
+            ++j;
         } else if (starAt != std::u16string::npos) {
             j = starAt + 1;
             i = ++resumeAt;

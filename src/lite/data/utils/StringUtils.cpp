@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -39,6 +40,36 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Whether a number text that lies outside the floating-point range (digits,
+// point, exponent, already checked) is too small rather than too large: its
+// first significant digit stands below the ones place.
+bool belowTheRange(std::string_view number) {
+    std::int64_t magnitude = 0; // decimal place of the first significant digit, ones = 0
+    bool significant = false;
+    bool fraction = false;
+    std::size_t i = 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        if (number[i] == '.') {
+            fraction = true;
+        } else if (!significant && number[i] == '0') {
+            if (fraction) --magnitude;
+        } else if (!significant) {
+            significant = true;
+            if (fraction) --magnitude;
+        } else if (!fraction) {
+            ++magnitude;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (i < number.size()) {
+        bool negative = false;
+        if (++i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+        for (; i < number.size(); ++i) exponent = std::min<std::int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    return magnitude + exponent < 0;
+}
+
 template <class F>
 std::optional<F> parseFloating(std::string_view value) {
     std::string_view text = Trim(value);
@@ -56,7 +87,11 @@ std::optional<F> parseFloating(std::string_view value) {
     if (!IsDigit(text.front()) && text.front() != '.') return std::nullopt;
     F out{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    // A value too small to show is zero, as the invariant format reads it;
+    // one beyond the range is no number.
+    if (ec == std::errc::result_out_of_range && belowTheRange(text)) out = F{};
+    else if (ec != std::errc()) return std::nullopt;
     return negative ? -out : out;
 }
 

@@ -164,6 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.*t", {"a.txt", "sub/c.txt", "sub/deeper/d.txt"}},
                       PatternCase{"a.txt?", {}}, PatternCase{"*x*t", {"a.txt", "sub/c.txt", "sub/deeper/d.txt"}}));
 
+// A "*" or "?" in a file name is a character like any other: the pattern's
+// wildcards match it, and a "*" of the pattern never stands only for itself.
+class IOUtilsFindWildcardNames : public Testing::IOTestDir, public ::testing::WithParamInterface<PatternCase> {
+protected:
+    void SetUp() override {
+        IOTestDir::SetUp();
+        for (const char* name : {"*", "*x.txt", "a*b", "?q", "plain"}) put(std::string("odd/") + name, "");
+    }
+};
+
+TEST_P(IOUtilsFindWildcardNames, MatchesTheWildcard) {
+    std::vector<std::string> found;
+    for (const std::string& f : IOUtils::FindFiles("odd", false, GetParam().pattern))
+        found.push_back(std::filesystem::path(f).filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, IOUtilsFindWildcardNames,
+    ::testing::Values(PatternCase{"*", {"*", "*x.txt", "?q", "a*b", "plain"}}, PatternCase{"*.txt", {"*x.txt"}},
+                      PatternCase{"**", {"*", "*x.txt", "?q", "a*b", "plain"}}, PatternCase{"*b", {"a*b"}},
+                      PatternCase{"?", {"*"}}, PatternCase{"?q", {"?q"}}, PatternCase{"*x*", {"*x.txt"}},
+                      PatternCase{"a*", {"a*b"}}));
+
 TEST_F(IOUtilsFind, AppendsToTheCallersList) {
     std::vector<std::string> files{"kept"};
     IOUtils::FindFiles(files, "tree/sub", false, "*");

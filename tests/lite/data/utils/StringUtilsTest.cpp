@@ -127,6 +127,16 @@ TEST(StringUtils, ValuesBeyondTheRangeFallBack) {
     EXPECT_EQ(StringUtils::ToDouble("1e39", 2.0), 1e39);
 }
 
+TEST(StringUtils, ValuesTooSmallToShowReadAsZeroWithTheirSign) {
+    EXPECT_EQ(StringUtils::ToDouble("1e-400", 2.0), 0.0);
+    EXPECT_TRUE(std::signbit(StringUtils::ToDouble("-1e-400", 2.0)));
+    EXPECT_EQ(StringUtils::ToDouble("-0.000001e-399", 2.0), 0.0);
+    EXPECT_EQ(StringUtils::ToDouble("4.9e-324", 2.0), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(StringUtils::ToFloat("1e-50", 2.0f), 0.0f);
+    EXPECT_EQ(StringUtils::ToFloat("1.5e-45", 2.0f), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(StringUtils::ToDouble("0.0000001e+9999999999", 2.0), 2.0);
+}
+
 TEST(StringUtils, BytesConversionsAreUtf8WithoutMarkAndKeepNone) {
     const std::vector<std::uint8_t> bytes{0xE4, 0xB8, 0xAD, 'a'};
     EXPECT_EQ(StringUtils::ToBytes("\xE4\xB8\xAD"

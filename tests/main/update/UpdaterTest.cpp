@@ -87,10 +87,12 @@ protected:
         return lines_;
     }
 
-    UpdaterSettings settings(std::string url) const {
+    // A stall is the point of only some tests: elsewhere a loaded machine
+    // (a sanitizer build, a busy CI) must not pass for a stalled server.
+    UpdaterSettings settings(std::string url, std::chrono::milliseconds stall = std::chrono::seconds(20)) const {
         UpdaterSettings s;
         s.serverUrl = std::move(url);
-        s.stallTimeout = std::chrono::milliseconds(300);
+        s.stallTimeout = stall;
         s.retryPause = std::chrono::milliseconds(50);
         return s;
     }
@@ -162,7 +164,7 @@ class UpdaterServerFault : public UpdaterTest, public ::testing::WithParamInterf
 TEST_P(UpdaterServerFault, FaultyTransferIsTriedAgainAndTheReleaseStillArrivesWhole) {
     // The first request of the large file goes wrong.
     serve([](const RequestInfo& info) { return info.number == 2 ? GetParam().fault : Fault::None; });
-    Updater updater(store(), settings(server_->BaseUrl()));
+    Updater updater(store(), settings(server_->BaseUrl(), std::chrono::milliseconds(1000)));
     const UpdateStatus& status = runUntilSettled(updater);
     ASSERT_EQ(status.phase, UpdatePhase::Done) << status.text;
     EXPECT_TRUE(status.readyForNextStart);

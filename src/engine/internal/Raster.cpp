@@ -88,7 +88,7 @@ inline int ceilToInt(double v) {
 }
 
 // Fixed-point values stay well inside int32 for textures up to 16384 texels.
-inline int toFixed(double v, double scale) {
+[[gnu::always_inline]] inline int toFixed(double v, double scale) {
     return floorToInt(std::clamp(v * scale, -1.0e9, 1.0e9) + 0.5);
 }
 
@@ -360,7 +360,7 @@ struct Columns {
 };
 
 // Centre xc = x + 0.5 lies in [lo, hi) for x in [ceil(lo - 0.5), ceil(hi - 0.5)).
-inline Columns columns(double lo, double hi, const PixelBounds& box) {
+[[gnu::always_inline]] inline Columns columns(double lo, double hi, const PixelBounds& box) {
     lo = std::max(lo - 0.5, static_cast<double>(box.x0));
     hi = std::min(hi - 0.5, static_cast<double>(box.x1));
     if (!(lo < hi)) return {};
@@ -368,7 +368,8 @@ inline Columns columns(double lo, double hi, const PixelBounds& box) {
 }
 
 // The xc range where a + b * xc lies in [lo, hi).
-inline void within(double a, double b, double invB, double lo, double hi, double& from, double& to) {
+[[gnu::always_inline]] inline void within(double a, double b, double invB, double lo, double hi, double& from,
+                                          double& to) {
     if (b > 0) {
         from = std::max(from, (lo - a) * invB);
         to = std::min(to, (hi - a) * invB);
@@ -426,6 +427,50 @@ template <BlendMode Blend, bool Tinted>
         const u16x8 v = (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
         put<Blend, Tinted>(out[k], Color32{uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])}, tint);
     }
+}
+
+// The pixels k of a row, first pixel's texel point s16 and step du16 (16.16,
+// half a texel back as the filter counts), whose two texel columns both
+// lie in [lo, hi), give or take one pixel at each end: `inner` says which.
+// Inner ranges hold no pixel outside; outer ones miss none inside. du16 != 0.
+inline Columns pixelsReading(int s16, int du16, int lo, int hi, bool inner) {
+    if (hi - 1 <= lo) return {};
+    const double margin = inner ? 1.0 : -1.0;
+    const double a = (lo * 65536.0 - s16) / du16, b = ((hi - 1) * 65536.0 - s16) / du16;
+    const double from = std::min(a, b) + margin, to = std::max(a, b) - margin;
+    const double limit = 1e9;
+    return {ceilToInt(std::clamp(from, -limit, limit)), ceilToInt(std::clamp(to, -limit, limit))};
+}
+
+// A scaled row over texels whose alpha runs are known: the pixels that
+// read only clear texels are skipped, and those reading only opaque ones
+// are stored without blending (an opaque pixel replaces what lies under
+// it), the rest blended. Pixels [ka, kb) of the row starting at `row`.
+template <bool Tinted>
+[[gnu::always_inline]] inline void putScaledRowByAlpha(Color32* row, int ka, int kb, const TexelSource& src, int s16,
+                                                       int t16, int du16, const Clamp& cx, const Clamp& cy,
+                                                       Color32 tint) {
+    // The two texel rows this row reads, clamped as putScaledRow does.
+    const int j = std::clamp(((t16 + 128) >> 8) >> 8, cy.lo, cy.hi);
+    const auto& r0 = src.runs->rows[static_cast<size_t>(j)];
+    const auto& r1 = src.runs->rows[static_cast<size_t>(std::min(j + 1, cy.hi))];
+    // s16 is pixel ka's point; the ranges count from the row's start.
+    const int s0 = s16 - ka * du16;
+    const Columns ink = pixelsReading(s0, du16, std::min(r0.inkBegin, r1.inkBegin) - 1,
+                                      std::max(r0.inkEnd, r1.inkEnd) + 1, false);
+    Columns solid = pixelsReading(s0, du16, std::max(r0.solidBegin, r1.solidBegin),
+                                  std::min(r0.solidEnd, r1.solidEnd), true);
+    const int from = std::max(ka, ink.x0), to = std::min(kb, ink.x1);
+    if (from >= to) return;
+    if (Tinted && tint.a != 255) solid = {to, to};
+    const int solidFrom = std::clamp(solid.x0, from, to), solidTo = std::clamp(solid.x1, solidFrom, to);
+    auto part = [&]<BlendMode Blend>(int k0, int k1) {
+        if (k0 < k1)
+            putScaledRow<Blend, Tinted>(row + k0, k1 - k0, src, s0 + k0 * du16, t16, du16, cx, cy, tint);
+    };
+    part.template operator()<BlendMode::Alpha>(from, solidFrom);
+    part.template operator()<BlendMode::Replace>(solidFrom, solidTo);
+    part.template operator()<BlendMode::Alpha>(solidTo, to);
 }
 
 // Quads whose texel point moves by the same step from pixel to pixel.
@@ -513,7 +558,9 @@ template <BlendMode Blend, bool Tinted>
                 put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
             continue;
         }
-        if (wide && dv16 == 0) {
+        if (wide && dv16 == 0 && du16 != 0 && Blend == BlendMode::Alpha && src.runs) {
+            putScaledRowByAlpha<Tinted>(row, ka, kb, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);

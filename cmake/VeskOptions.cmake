@@ -12,7 +12,8 @@ endif()
 # GCC 12 reports std::string concatenation inlined at -O3 as overlapping or
 # oversized copies (GCC bugs 105329 and 105651), false alarms that come and
 # go with inlining and that -Werror would make fatal. The same code can also
-# raise -Warray-bounds, which stays on: fmt::format there instead.
+# raise -Warray-bounds, which stays on: where it does, the string is built
+# another way (fmt::format for a chain of +, emplace_back for a literal).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(vesk_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
 endif()

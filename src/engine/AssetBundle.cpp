@@ -222,7 +222,9 @@ std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<detail::ZipReader
     const json index = detail::ParseBoundedJson(
         std::string_view(reinterpret_cast<const char*>(indexBytes->data()), indexBytes->size()), error);
     if (index.is_discarded()) return refuse("its index is not JSON (" + error + ")");
-    if (!index.is_object() || index.value("format", std::string()) != kFormat)
+    // json::value would throw on a "format" that is not a text.
+    const auto format = index.is_object() ? index.find("format") : index.end();
+    if (format == index.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
         return refuse("its index is not a Vesk bundle index");
     if (!index.contains("version") || !index["version"].is_number_integer() || index["version"].get<int>() != kVersion)
         return refuse("its index version is not " + std::to_string(kVersion) + " (rebuild the bundle)");

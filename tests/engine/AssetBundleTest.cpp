@@ -253,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"index nested too deep", MakeRawZip({{"index.json", std::string(200, '[') + std::string(200, ']')}}),
                 "its index is not JSON (nested deeper than 64 levels)"},
         Refusal{"another format", MakeRawZip({{"index.json", R"({"format": "zip"})"}}), "its index is not a Vesk bundle index"},
+        Refusal{"format not a text", MakeRawZip({{"index.json", R"({"format": false})"}}), "its index is not a Vesk bundle index"},
         Refusal{"newer version", MakeRawZip({{"index.json", R"({"format": "vesk-bundle", "version": 2})"}}),
                 "its index version is not 1 (rebuild the bundle)"},
         Refusal{"missing data entry", MakeRawZip({{"index.json", index(R"([{"name": "t", "type": "TextAsset", "entry": "data/t.txt"}])")}}),

@@ -224,23 +224,33 @@ private:
     // end or has waited ParkedAlertMS, and then the thread ends (false).
     static bool park(Queue& q) {
         const auto until = std::chrono::steady_clock::now() + ParkedAlert;
-        LockGuard guard(q.parkLock);
         while (true) {
-            if (q.runing.load()) return true;
-            const bool over = q.endParked.load() || std::chrono::steady_clock::now() >= until;
-            if (over && end(q)) return false;
-            q.parkWake.wait_for(q.parkLock, ParkedPoll);
+            {
+                LockGuard guard(q.parkLock);
+                while (!q.runing.load() && !q.endParked.load() && std::chrono::steady_clock::now() < until)
+                    q.parkWake.wait_for(q.parkLock, ParkedPoll);
+                if (q.runing.load()) return true;
+            }
+            // The park lock is let go first: once end() has said so, the
+            // worker has ended and the queue may be destroyed at once.
+            if (end(q)) return false;
         }
     }
 
-    // Ends the worker, unless work was handed over meanwhile.
-    // The tasks run last are released here, as the thread ends: no Append
-    // may come for a long while to release them.
+    // Ends the worker, unless work was handed over meanwhile. The tasks run
+    // last are released first, here, before the worker counts as ended: no
+    // Append may come for a long while to release them, and a task may hold
+    // what its owner frees once the worker has ended.
     static bool end(Queue& q) {
         std::vector<Entry> ran;
+        {
+            LockGuard guard(q.lock);
+            if (q.runing.load()) return false;
+            ran.swap(q.ran);
+        }
+        ran.clear();
         LockGuard guard(q.lock);
         if (q.runing.load()) return false;
-        ran.swap(q.ran);
         q.workerAlive = false;
         q.ended.notify_all();
         return true;
@@ -322,6 +332,12 @@ bool endIdleWorker(Queue& q, std::chrono::milliseconds timeout) {
 } // namespace
 
 bool detail::EndIdleWorker(std::chrono::milliseconds timeout) { return endIdleWorker(queue(), timeout); }
+
+bool detail::WorkerThreadExists() {
+    Queue& q = queue();
+    LockGuard guard(q.lock);
+    return q.workerAlive;
+}
 
 void Queue::BeforeReset() {
     {

@@ -73,6 +73,9 @@ namespace detail {
 /// not inherit an idle worker that it does not have).
 bool EndIdleWorker(std::chrono::milliseconds timeout);
 
+/// Whether the worker thread exists, working or parked. For tests.
+bool WorkerThreadExists();
+
 } // namespace detail
 
 } // namespace Tech::Vesk::Persist

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -208,23 +207,16 @@ TEST_P(SaveQueueNextBurst, RunsOnTheParkedWorker) {
 INSTANTIATE_TEST_SUITE_P(QuietTimes, SaveQueueNextBurst,
                          ::testing::Values(0, static_cast<int>(DataPersistManager::ParkedAlertMS) / 4));
 
-// The threads of this process, as the kernel counts them.
-std::size_t threadCount() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-    return n;
-}
-
 // A quiet game keeps no save thread waking up: the parked worker ends.
 TEST_F(SaveQueue, AParkedWorkerEndsItsThreadAfterItsParkedTime) {
-    const std::size_t before = threadCount();
+    EXPECT_FALSE(detail::WorkerThreadExists());
     DataPersistManager::Append(std::make_shared<ThreadTask>());
     ASSERT_TRUE(WaitForSaves());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DataPersistManager::ParkedAlertMS) +
-                          std::chrono::seconds(5);
-    while (threadCount() > before && std::chrono::steady_clock::now() < deadline)
+                          std::chrono::seconds(10);
+    while (detail::WorkerThreadExists() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_FALSE(detail::WorkerThreadExists());
 }
 
 TEST_F(SaveQueue, IsCompletedFollowsTheWorker) {

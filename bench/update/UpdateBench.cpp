@@ -190,16 +190,23 @@ void BM_CurlChangedFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlChangedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The installed release again, with the changed files of the next one
+// staged as the updater leaves them: the start of either apply case.
+auto stageChangedFiles(World& w) {
+    w.resetData();
+    auto store = w.store();
+    for (const std::string& path : w.changed) {
+        fs::create_directories(fs::path(store.StagedFile(path)).parent_path());
+        fs::copy_file(w.root / "server" / path, store.StagedFile(path));
+    }
+    return store;
+}
+
 void BM_Apply(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        w.resetData();
-        auto store = w.store();
-        for (const std::string& path : w.changed) {
-            fs::create_directories(fs::path(store.StagedFile(path)).parent_path());
-            fs::copy_file(w.root / "server" / path, store.StagedFile(path));
-        }
+        auto store = stageChangedFiles(w);
         store.MarkReady(*w.next);
         state.ResumeTiming();
         const auto report = w.store().BeginStart();
@@ -216,12 +223,7 @@ void BM_ApplyFloor(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        w.resetData();
-        auto store = w.store();
-        for (const std::string& path : w.changed) {
-            fs::create_directories(fs::path(store.StagedFile(path)).parent_path());
-            fs::copy_file(w.root / "server" / path, store.StagedFile(path));
-        }
+        auto store = stageChangedFiles(w);
         state.ResumeTiming();
         for (const std::string& path : w.changed) {
             const std::string target = (w.data() / path).string();

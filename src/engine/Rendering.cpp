@@ -29,6 +29,7 @@ struct Item {
 
 struct PassState {
     std::vector<Item> items;  // kept between passes, so a pass allocates nothing once warm
+    std::vector<detail::QuadDraw> quads;  // the items' quads in drawing order
     RenderStats stats;
 };
 
@@ -121,7 +122,10 @@ void drawSprites(const detail::Surface& surface, const PixelProjection& view, in
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.sequence < b.sequence;
     });
-    for (const Item& item : state.items) detail::DrawQuad(surface, item.quad);
+    state.quads.clear();
+    for (const Item& item : state.items) state.quads.push_back(item.quad);
+    // One batch, so that pieces hidden under opaque ones are not drawn.
+    detail::DrawQuads(surface, state.quads);
     state.stats.spritesDrawn = static_cast<int>(state.items.size());
 }
 

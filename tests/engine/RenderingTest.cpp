@@ -233,6 +233,85 @@ TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
     }
 }
 
+// Pieces piled on each other: what an opaque piece hides is left undrawn,
+// which must not change one pixel of the picture. Each pile is drawn at
+// once and again one sprite per pass, bottom first, and the two must match
+// exactly.
+TEST_F(RenderingTest, PiledSpritesDrawTheSamePixelsAsOneAtATime) {
+    // Clear corners, a soft edge and an opaque middle, every texel different.
+    auto piece = Texture2D::Create(24, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double d = std::hypot(x - 11.5, y - 9.5);
+            const auto a = uint8_t(std::lround(std::clamp((9.0 - d) / 2.0, 0.0, 1.0) * 255));
+            piece->SetPixel(x, y, {uint8_t(x * 10), uint8_t(y * 12), uint8_t(255 - x * 5), a});
+        }
+    struct Layer {
+        Vector3 position;
+        float scale;
+        float degrees;
+        Color tint;
+        Engine::FilterMode filter = Engine::FilterMode::Bilinear;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Layer> layers;  // bottom first
+    } cases[] = {
+        {"whole-pixels", {{{0.10f, 0.05f, 0}, 1, 0, Color()}, {{0.14f, 0.09f, 0}, 1, 0, Color()},
+                          {{0.18f, 0.07f, 0}, 1, 0, Color(1, 0.5f, 0.5f, 1)}, {{0.12f, 0.12f, 0}, 1, 0, Color()}}},
+        {"between-pixels", {{{0.103f, 0.0525f, 0}, 1, 0, Color()},
+                            {{0.1437f, 0.0911f, 0}, 1, 0, Color()},
+                            {{0.1811f, 0.0733f, 0}, 1, 0, Color(1, 1, 1, 0.6f)},
+                            {{0.1266f, 0.1204f, 0}, 1, 0, Color()}}},
+        {"scaled", {{{0.02f, 0.01f, 0}, 2.3f, 0, Color()}, {{0.0833f, 0.0417f, 0}, 1.37f, 0, Color()},
+                    {{0.15f, 0.12f, 0}, 0.7f, 0, Color()}, {{0.11f, 0.05f, 0}, 1.9f, 0, Color(0.5f, 1, 1, 1)}}},
+        {"turned", {{{0.30f, 0.02f, 0}, 1.5f, 30, Color()}, {{0.32f, 0.06f, 0}, 1.2f, -50, Color()},
+                    {{0.28f, 0.10f, 0}, 1, 123, Color(1, 1, 1, 0.8f)}, {{0.25f, 0.04f, 0}, 2, 10, Color()}}},
+        {"point-filtered", {{{0.101f, 0.0525f, 0}, 1.37f, 0, Color(), Engine::FilterMode::Point},
+                            {{0.13f, 0.07f, 0}, 1.9f, 20, Color(), Engine::FilterMode::Point},
+                            {{0.15f, 0.06f, 0}, 1, 0, Color(), Engine::FilterMode::Point}}},
+    };
+    auto pixels = [this] {
+        RenderTexture::setActive(target);
+        auto texture = Texture2D::Create(target->width(), target->height());
+        texture->ReadPixels(Rect(0, 0, 64, 48), 0, 0);
+        RenderTexture::setActive(nullptr);
+        return texture->GetPixels32();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& go : objects) Engine::DestroyImmediate(go);
+        objects.clear();
+        std::vector<std::shared_ptr<SpriteRenderer>> pile;
+        for (const Layer& layer : c.layers) {
+            auto texture = Texture2D::Create(24, 20);
+            texture->SetPixels32(piece->GetPixels32());
+            texture->setFilterMode(layer.filter);
+            auto renderer = sprite(c.name, {0, 0, 16, 16}, {0, 0}, layer.position, {layer.scale, layer.scale, 1},
+                                   {0, 0, layer.degrees});
+            renderer->setSprite(Sprite::Create(texture, {0, 0, 24, 20}, {0, 0}));
+            renderer->setColor(layer.tint);
+            renderer->setSortingOrder(static_cast<int>(pile.size()));
+            pile.push_back(renderer);
+        }
+        Rendering::Clear(target, Color(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1));
+        Rendering::DrawSprites(target, flatView());
+        const auto together = pixels();
+
+        Rendering::Clear(target, Color(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1));
+        for (const auto& shown : pile) {
+            for (const auto& renderer : pile) renderer->setEnabled(renderer == shown);
+            Rendering::DrawSprites(target, flatView());
+            EXPECT_EQ(Rendering::lastStats().spritesDrawn, 1);
+        }
+        const auto oneByOne = pixels();
+        int differing = 0;
+        for (size_t i = 0; i < together.size(); ++i) differing += together[i] == oneByOne[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(oneByOne, ReferenceImage(64, 48, kBackground).pixels);  // the pile is in the picture
+    }
+}
+
 TEST_F(RenderingTest, PerspectiveViewsShrinkDistantSpritesAndSkipThoseBehindTheEye) {
     // An eye at the origin looking along +z, focal length 200 pixels, the
     // centre of the view at pixel (32, 24): pixel = 200 * (x, y) / z + centre.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace Engine::detail {
 namespace {
@@ -87,7 +88,7 @@ inline int ceilToInt(double v) {
 }
 
 // Fixed-point values stay well inside int32 for textures up to 16384 texels.
-inline int toFixed(double v, double scale) {
+[[gnu::always_inline]] inline int toFixed(double v, double scale) {
     return floorToInt(std::clamp(v * scale, -1.0e9, 1.0e9) + 0.5);
 }
 
@@ -346,6 +347,11 @@ template <BlendMode Blend, bool Tinted>
     }
 }
 
+// The pixels [x0, x1) of target row y that a quad is to draw.
+struct RowSpan {
+    int y, x0, x1;
+};
+
 // Whole pixels [x0, x1) of a row whose centres map inside the texel
 // rectangle.
 struct Columns {
@@ -354,7 +360,7 @@ struct Columns {
 };
 
 // Centre xc = x + 0.5 lies in [lo, hi) for x in [ceil(lo - 0.5), ceil(hi - 0.5)).
-inline Columns columns(double lo, double hi, const PixelBounds& box) {
+[[gnu::always_inline]] inline Columns columns(double lo, double hi, const PixelBounds& box) {
     lo = std::max(lo - 0.5, static_cast<double>(box.x0));
     hi = std::min(hi - 0.5, static_cast<double>(box.x1));
     if (!(lo < hi)) return {};
@@ -362,7 +368,8 @@ inline Columns columns(double lo, double hi, const PixelBounds& box) {
 }
 
 // The xc range where a + b * xc lies in [lo, hi).
-inline void within(double a, double b, double invB, double lo, double hi, double& from, double& to) {
+[[gnu::always_inline]] inline void within(double a, double b, double invB, double lo, double hi, double& from,
+                                          double& to) {
     if (b > 0) {
         from = std::max(from, (lo - a) * invB);
         to = std::min(to, (hi - a) * invB);
@@ -384,10 +391,12 @@ template <BlendMode Blend, bool Tinted>
     const auto ax = static_cast<uint16_t>(256 - wx), bx = static_cast<uint16_t>(wx);
     const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
     const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    // Down the rows first, then across, as every other filtered path mixes:
+    // a pixel's value does not depend on where its run starts or ends.
     auto filtered = [&](int k) {
-        const u16x8 low = (load2(r0 + k) * ax + load2(r0 + k + 1) * bx + 128) >> 8;
-        const u16x8 high = (load2(r1 + k) * ax + load2(r1 + k + 1) * bx + 128) >> 8;
-        u16x8 s = (low * ay + high * by + 128) >> 8;
+        const u16x8 left = (load2(r0 + k) * ay + load2(r1 + k) * by + 128) >> 8;
+        const u16x8 right = (load2(r0 + k + 1) * ay + load2(r1 + k + 1) * by + 128) >> 8;
+        u16x8 s = (left * ax + right * bx + 128) >> 8;
         if constexpr (Tinted) s = tinted2(s, t);
         return s;
     };
@@ -413,16 +422,61 @@ template <BlendMode Blend, bool Tinted>
     }
     if (k < k1) {
         // The last odd pixel: its pair's second half would read past the run.
-        const u16x8 lowLanes = (load2(r0 + k) * ax + load2(r0 + k + 1) * bx + 128) >> 8;
-        const u16x8 highLanes = (load2(r1 + k) * ax + load2(r1 + k + 1) * bx + 128) >> 8;
-        const u16x8 v = (lowLanes * ay + highLanes * by + 128) >> 8;
+        const u16x8 column = (load2(r0 + k) * ay + load2(r1 + k) * by + 128) >> 8;
+        const u16x8 w = column * u16x8{ax, ax, ax, ax, bx, bx, bx, bx};
+        const u16x8 v = (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
         put<Blend, Tinted>(out[k], Color32{uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])}, tint);
     }
 }
 
+// The pixels k of a row, first pixel's texel point s16 and step du16 (16.16,
+// half a texel back as the filter counts), whose two texel columns both
+// lie in [lo, hi), give or take one pixel at each end: `inner` says which.
+// Inner ranges hold no pixel outside; outer ones miss none inside. du16 != 0.
+inline Columns pixelsReading(int s16, int du16, int lo, int hi, bool inner) {
+    if (hi - 1 <= lo) return {};
+    const double margin = inner ? 1.0 : -1.0;
+    const double a = (lo * 65536.0 - s16) / du16, b = ((hi - 1) * 65536.0 - s16) / du16;
+    const double from = std::min(a, b) + margin, to = std::max(a, b) - margin;
+    const double limit = 1e9;
+    return {ceilToInt(std::clamp(from, -limit, limit)), ceilToInt(std::clamp(to, -limit, limit))};
+}
+
+// A scaled row over texels whose alpha runs are known: the pixels that
+// read only clear texels are skipped, and those reading only opaque ones
+// are stored without blending (an opaque pixel replaces what lies under
+// it), the rest blended. Pixels [ka, kb) of the row starting at `row`.
+template <bool Tinted>
+[[gnu::always_inline]] inline void putScaledRowByAlpha(Color32* row, int ka, int kb, const TexelSource& src, int s16,
+                                                       int t16, int du16, const Clamp& cx, const Clamp& cy,
+                                                       Color32 tint) {
+    // The two texel rows this row reads, clamped as putScaledRow does.
+    const int j = std::clamp(((t16 + 128) >> 8) >> 8, cy.lo, cy.hi);
+    const auto& r0 = src.runs->rows[static_cast<size_t>(j)];
+    const auto& r1 = src.runs->rows[static_cast<size_t>(std::min(j + 1, cy.hi))];
+    // s16 is pixel ka's point; the ranges count from the row's start.
+    const int s0 = s16 - ka * du16;
+    const Columns ink = pixelsReading(s0, du16, std::min(r0.inkBegin, r1.inkBegin) - 1,
+                                      std::max(r0.inkEnd, r1.inkEnd) + 1, false);
+    Columns solid = pixelsReading(s0, du16, std::max(r0.solidBegin, r1.solidBegin),
+                                  std::min(r0.solidEnd, r1.solidEnd), true);
+    const int from = std::max(ka, ink.x0), to = std::min(kb, ink.x1);
+    if (from >= to) return;
+    if (Tinted && tint.a != 255) solid = {to, to};
+    const int solidFrom = std::clamp(solid.x0, from, to), solidTo = std::clamp(solid.x1, solidFrom, to);
+    auto part = [&]<BlendMode Blend>(int k0, int k1) {
+        if (k0 < k1)
+            putScaledRow<Blend, Tinted>(row + k0, k1 - k0, src, s0 + k0 * du16, t16, du16, cx, cy, tint);
+    };
+    part.template operator()<BlendMode::Alpha>(from, solidFrom);
+    part.template operator()<BlendMode::Replace>(solidFrom, solidTo);
+    part.template operator()<BlendMode::Alpha>(solidTo, to);
+}
+
 // Quads whose texel point moves by the same step from pixel to pixel.
 template <BlendMode Blend, bool Tinted>
-[[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
+[[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
+                                                  std::span<const RowSpan> spans) {
     const auto& m = q.toTexel.m;
     const TexelSource& src = q.source;
     const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
@@ -438,34 +492,40 @@ template <BlendMode Blend, bool Tinted>
     const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
 
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (const RowSpan& span : spans) {
+        const int y = span.y;
         const double yc = y + 0.5;
         const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
         double from = -1e18, to = 1e18;
         within(ua, ub, invUb, rx0, rx1, from, to);
         within(va, vb, invVb, ry0, ry1, from, to);
         const Columns c = columns(from, to, box);
-        if (c.x0 >= c.x1) continue;
-        Color32* out = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
+        // The span is pixels [ka, kb) of the row's run. Every texel point is
+        // still stepped from the run's first pixel, so a row drawn in parts
+        // gets the same pixels as drawn whole.
+        const int ka = std::max(span.x0, c.x0) - c.x0, kb = std::min(span.x1, c.x1) - c.x0;
+        if (ka >= kb) continue;
+        Color32* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width + c.x0;
         const double xc0 = c.x0 + 0.5;
         const double u0 = ua + ub * xc0, v0 = va + vb * xc0;
         if (point) {
-            int u = toFixed(u0, 65536.0), v = toFixed(v0, 65536.0);
-            for (int x = c.x0; x < c.x1; ++x, u += du16, v += dv16)
-                put<Blend, Tinted>(out[x], src.texels[static_cast<ptrdiff_t>(cy(v >> 16)) * src.width + cx(u >> 16)],
+            int u = toFixed(u0, 65536.0) + ka * du16, v = toFixed(v0, 65536.0) + ka * dv16;
+            for (int k = ka; k < kb; ++k, u += du16, v += dv16)
+                put<Blend, Tinted>(row[k], src.texels[static_cast<ptrdiff_t>(cy(v >> 16)) * src.width + cx(u >> 16)],
                                    q.tint);
             continue;
         }
         const int s = toFixed(u0 - 0.5, 256.0), t = toFixed(v0 - 0.5, 256.0);
         if (oneToOne && (s & 255) == 0 && (t & 255) == 0 && (s >> 8) >= cx.lo && (s >> 8) + (c.x1 - c.x0) - 1 <= cx.hi) {
             // One texel per pixel on texel centres: a straight run of the texture row.
-            const int row = cy(t >> 8);
-            const Color32* rowTexels = src.texels + static_cast<ptrdiff_t>(row) * src.width;
-            if (src.runs) putRunByAlpha<Blend, Tinted>(out + c.x0, rowTexels, *src.runs, row, s >> 8, c.x1 - c.x0, q.tint);
-            else putRun<Blend, Tinted>(out + c.x0, rowTexels + (s >> 8), c.x1 - c.x0, q.tint);
+            const int texelRow = cy(t >> 8);
+            const Color32* rowTexels = src.texels + static_cast<ptrdiff_t>(texelRow) * src.width;
+            if (src.runs)
+                putRunByAlpha<Blend, Tinted>(row + ka, rowTexels, *src.runs, texelRow, (s >> 8) + ka, kb - ka, q.tint);
+            else putRun<Blend, Tinted>(row + ka, rowTexels + (s >> 8) + ka, kb - ka, q.tint);
             continue;
         }
-        int s16 = toFixed(u0 - 0.5, 65536.0), t16 = toFixed(v0 - 0.5, 65536.0);
+        const int s16 = toFixed(u0 - 0.5, 65536.0) + ka * du16, t16 = toFixed(v0 - 0.5, 65536.0) + ka * dv16;
         if (shifted && wide) {
             // Columns whose two texels on each row lie inside the rectangle
             // go through the shared-weight kernel, the rest one by one.
@@ -473,8 +533,8 @@ template <BlendMode Blend, bool Tinted>
             const int k0 = std::clamp(cx.lo - i0, 0, n), k1 = std::clamp(cx.hi - i0, k0, n);
             const Color32* r0 = src.texels + static_cast<ptrdiff_t>(cy(j)) * src.width + i0;
             const Color32* r1 = src.texels + static_cast<ptrdiff_t>(cy(j + 1)) * src.width + i0;
-            Color32* row = out + c.x0;
-            for (int k = 0; k < k0; ++k)
+            auto part = [ka, kb](int k) { return std::clamp(k, ka, kb); };
+            for (int k = ka; k < part(k0); ++k)
                 put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
             const auto wx = static_cast<unsigned>(s & 255), wy = static_cast<unsigned>(t & 255);
             if (Blend == BlendMode::Alpha && src.runs) {
@@ -487,30 +547,35 @@ template <BlendMode Blend, bool Tinted>
                 int solidFrom = std::max(inkFrom, std::max(a.solidBegin, b.solidBegin) - i0);
                 int solidTo = std::min(inkTo, std::min(a.solidEnd, b.solidEnd) - i0 - 1);
                 if (solidFrom >= solidTo || (Tinted && q.tint.a != 255)) solidFrom = solidTo = inkTo;
-                putShiftedRun<Blend, Tinted>(row, r0, r1, inkFrom, solidFrom, wx, wy, q.tint);
-                putShiftedRun<BlendMode::Replace, Tinted>(row, r0, r1, solidFrom, solidTo, wx, wy, q.tint);
-                putShiftedRun<Blend, Tinted>(row, r0, r1, solidTo, std::max(inkTo, solidTo), wx, wy, q.tint);
+                const int inkEnd = std::max(inkTo, solidTo);
+                putShiftedRun<Blend, Tinted>(row, r0, r1, part(inkFrom), part(solidFrom), wx, wy, q.tint);
+                putShiftedRun<BlendMode::Replace, Tinted>(row, r0, r1, part(solidFrom), part(solidTo), wx, wy, q.tint);
+                putShiftedRun<Blend, Tinted>(row, r0, r1, part(solidTo), part(inkEnd), wx, wy, q.tint);
             } else {
-                putShiftedRun<Blend, Tinted>(row, r0, r1, k0, k1, wx, wy, q.tint);
+                putShiftedRun<Blend, Tinted>(row, r0, r1, part(k0), part(k1), wx, wy, q.tint);
             }
-            for (int k = k1; k < n; ++k)
+            for (int k = part(k1); k < kb; ++k)
                 put<Blend, Tinted>(row[k], bilinear(src, s + 256 * k, t, cx, cy), q.tint);
             continue;
         }
-        if (wide && dv16 == 0) {
-            putScaledRow<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, cx, cy, q.tint);
+        if (wide && dv16 == 0 && du16 != 0 && Blend == BlendMode::Alpha && src.runs) {
+            putScaledRowByAlpha<Tinted>(row, ka, kb, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide && dv16 == 0) {
+            putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide) {
-            putFilteredRun<Blend, Tinted>(out + c.x0, c.x1 - c.x0, src, s16, t16, du16, dv16, cx, cy, q.tint);
+            putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {
-            for (int x = c.x0; x < c.x1; ++x, s16 += du16, t16 += dv16)
-                put<Blend, Tinted>(out[x], bilinear(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx, cy), q.tint);
+            int sk = s16, tk = t16;
+            for (int k = ka; k < kb; ++k, sk += du16, tk += dv16)
+                put<Blend, Tinted>(row[k], bilinear(src, (sk + 128) >> 8, (tk + 128) >> 8, cx, cy), q.tint);
         }
     }
 }
 
 // Quads seen in perspective: the texel point is (U / Q, V / Q) per pixel.
 template <BlendMode Blend, bool Tinted>
-[[gnu::always_inline]] inline void drawProjectiveRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
+[[gnu::always_inline]] inline void drawProjectiveRows(const Surface& target, const QuadDraw& q,
+                                                      std::span<const RowSpan> spans) {
     const auto& m = q.toTexel.m;
     const TexelSource& src = q.source;
     const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
@@ -519,7 +584,8 @@ template <BlendMode Blend, bool Tinted>
     const double ry0 = q.rectY, ry1 = q.rectY + q.rectHeight;
     const bool point = q.filter == FilterMode::Point;
 
-    for (int y = box.y0; y < box.y1; ++y) {
+    for (const RowSpan& row : spans) {
+        const int y = row.y;
         const double yc = y + 0.5;
         // U, V and Q along the row: value(xc) = a + b * xc.
         const double ua = m[0][1] * yc + m[0][2], ub = m[0][0];
@@ -531,7 +597,7 @@ template <BlendMode Blend, bool Tinted>
         span.Require(rx1 * qa - ua, rx1 * qb - ub, true);
         span.Require(va - ry0 * qa, vb - ry0 * qb);
         span.Require(ry1 * qa - va, ry1 * qb - vb, true);
-        const Columns c = columns(span.lo, span.hi, box);
+        const Columns c = columns(span.lo, span.hi, {row.x0, y, row.x1, y + 1});
         Color32* out = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
         for (int x = c.x0; x < c.x1; ++x) {
             const double xc = x + 0.5;
@@ -555,25 +621,160 @@ template <BlendMode Blend, bool Tinted>
 #define VESK_RASTER_CLONES
 #endif
 
+inline bool isAffine(const QuadDraw& q) { return q.toTexel.m[2][0] == 0.0 && q.toTexel.m[2][1] == 0.0; }
+
 template <BlendMode Blend, bool Tinted>
-[[gnu::always_inline]] inline void drawRows(const Surface& target, const QuadDraw& q, const PixelBounds& box) {
-    const auto& m = q.toTexel.m;
-    if (m[2][0] == 0.0 && m[2][1] == 0.0) drawAffineRows<Blend, Tinted>(target, q, box);
-    else drawProjectiveRows<Blend, Tinted>(target, q, box);
+[[gnu::always_inline]] inline void drawRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
+                                            std::span<const RowSpan> spans) {
+    if (isAffine(q)) drawAffineRows<Blend, Tinted>(target, q, box, spans);
+    else drawProjectiveRows<Blend, Tinted>(target, q, spans);
 }
 
-VESK_RASTER_CLONES void drawReplace(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
-    drawRows<BlendMode::Replace, false>(t, q, b);
+using Spans = std::span<const RowSpan>;
+VESK_RASTER_CLONES void drawReplace(const Surface& t, const QuadDraw& q, const PixelBounds& b, Spans s) {
+    drawRows<BlendMode::Replace, false>(t, q, b, s);
 }
-VESK_RASTER_CLONES void drawReplaceTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
-    drawRows<BlendMode::Replace, true>(t, q, b);
+VESK_RASTER_CLONES void drawReplaceTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b, Spans s) {
+    drawRows<BlendMode::Replace, true>(t, q, b, s);
 }
-VESK_RASTER_CLONES void drawAlpha(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
-    drawRows<BlendMode::Alpha, false>(t, q, b);
+VESK_RASTER_CLONES void drawAlpha(const Surface& t, const QuadDraw& q, const PixelBounds& b, Spans s) {
+    drawRows<BlendMode::Alpha, false>(t, q, b, s);
 }
-VESK_RASTER_CLONES void drawAlphaTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b) {
-    drawRows<BlendMode::Alpha, true>(t, q, b);
+VESK_RASTER_CLONES void drawAlphaTinted(const Surface& t, const QuadDraw& q, const PixelBounds& b, Spans s) {
+    drawRows<BlendMode::Alpha, true>(t, q, b, s);
 }
+
+void drawSpans(const Surface& target, const QuadDraw& q, const PixelBounds& box, Spans spans) {
+    const bool tinted = !(q.tint == Color32{255, 255, 255, 255});
+    if (q.blend == BlendMode::Replace) {
+        if (tinted) drawReplaceTinted(target, q, box, spans);
+        else drawReplace(target, q, box, spans);
+    } else {
+        if (tinted) drawAlphaTinted(target, q, box, spans);
+        else drawAlpha(target, q, box, spans);
+    }
+}
+
+// A quad ready to draw: its box clipped to the target, and a quad that
+// faces the view turned affine (Q is the same everywhere, so texel steps
+// are constant). False when it covers nothing.
+bool prepare(const Surface& target, const QuadDraw& quad, QuadDraw& q, PixelBounds& box) {
+    if (!target.pixels || !quad.source.texels || quad.rectWidth <= 0 || quad.rectHeight <= 0) return false;
+    box = {std::max(quad.bounds.x0, 0), std::max(quad.bounds.y0, 0), std::min(quad.bounds.x1, target.width),
+           std::min(quad.bounds.y1, target.height)};
+    if (box.empty()) return false;
+    q = quad;
+    auto& m = q.toTexel.m;
+    const double spanQ = std::fabs(m[2][0]) * target.width + std::fabs(m[2][1]) * target.height;
+    if (m[2][2] != 0.0 && spanQ <= 1e-12 * std::fabs(m[2][2])) {
+        const double inv = 1.0 / m[2][2];
+        for (auto& row : m)
+            for (double& v : row) v *= inv;
+        m[2][0] = m[2][1] = 0.0;
+        m[2][2] = 1.0;
+    }
+    return true;
+}
+
+// Occlusion. A pixel that a later quad of a batch draws from opaque texels
+// (untinted alpha, or a tint of alpha 255) ends up that texel whatever lay
+// under it, so earlier quads skip it: with many overlapping pieces most
+// pixels are drawn once instead of once per piece, and the picture is
+// exactly the same.
+struct Interval {
+    int x0, x1;
+};
+
+// Per target row, the columns later quads cover opaquely: sorted, disjoint.
+struct Coverage {
+    std::vector<std::vector<Interval>> rows;
+    int touched0 = 0, touched1 = 0;  // rows [touched0, touched1) may hold intervals
+
+    void Reset(int height) {
+        if (static_cast<int>(rows.size()) < height) rows.resize(static_cast<size_t>(height));
+        for (int y = touched0; y < touched1; ++y) rows[static_cast<size_t>(y)].clear();
+        touched0 = touched1 = 0;
+    }
+
+    // Appends the parts of [x0, x1) on row y that nothing covers.
+    void Open(int y, int x0, int x1, std::vector<RowSpan>& out) const {
+        for (const Interval& c : rows[static_cast<size_t>(y)]) {
+            if (c.x1 <= x0) continue;
+            if (c.x0 >= x1) break;
+            if (c.x0 > x0) out.push_back({y, x0, c.x0});
+            x0 = std::max(x0, c.x1);
+            if (x0 >= x1) return;
+        }
+        out.push_back({y, x0, x1});
+    }
+
+    void Cover(int y, int x0, int x1) {
+        if (touched0 == touched1) touched0 = y, touched1 = y + 1;
+        touched0 = std::min(touched0, y), touched1 = std::max(touched1, y + 1);
+        auto& row = rows[static_cast<size_t>(y)];
+        auto first = std::lower_bound(row.begin(), row.end(), x0, [](const Interval& c, int x) { return c.x1 < x; });
+        auto last = first;
+        for (; last != row.end() && last->x0 <= x1; ++last) x0 = std::min(x0, last->x0), x1 = std::max(x1, last->x1);
+        row.insert(row.erase(first, last), Interval{x0, x1});
+    }
+};
+
+// How far inside the opaque texels a pixel centre must map to count as
+// covered: half a texel for the bilinear neighbours, and a margin well
+// beyond the fixed-point error of a row's texel steps.
+constexpr double kCoverMargin = 0.25;
+
+// The texel columns [lo, hi) opaque on every texel row in [j0, j1] (their
+// longest opaque runs), within the rectangle's columns.
+Interval solidColumns(const QuadDraw& q, int j0, int j1) {
+    Interval c{q.rectX, q.rectX + q.rectWidth};
+    const int top = q.rectY + q.rectHeight - 1;
+    for (int j = std::clamp(j0, q.rectY, top); j <= std::clamp(j1, q.rectY, top); ++j) {
+        const auto& row = q.source.runs->rows[static_cast<size_t>(j)];
+        c.x0 = std::max(c.x0, row.solidBegin), c.x1 = std::min(c.x1, row.solidEnd);
+    }
+    return c;
+}
+
+// Marks the pixels of `q` (prepared, inside `box`) that surely come from
+// opaque texels. A row of a quad that is not turned reads one or two texel
+// rows, whose opaque runs give its opaque pixels; a turned quad's rows
+// cross many, so it counts the largest opaque rectangle of its texels.
+void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) {
+    if (!q.source.runs || q.tint.a != 255 || !isAffine(q)) return;
+    const bool bilinear = q.filter == FilterMode::Bilinear;
+    const double inset = (bilinear ? 0.5 : 0.0) + kCoverMargin;
+    const AlphaRuns::Core& core = q.source.runs->core;
+    const double cx0 = std::max(core.x0, q.rectX) + inset, cx1 = std::min(core.x1, q.rectX + q.rectWidth) - inset;
+    const double cy0 = std::max(core.y0, q.rectY) + inset, cy1 = std::min(core.y1, q.rectY + q.rectHeight) - inset;
+    const auto& m = q.toTexel.m;
+    const double ub = m[0][0], vb = m[1][0];
+    const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const double yc = y + 0.5;
+        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
+        double from = -1e18, to = 1e18;
+        if (vb == 0) {
+            if (!(va >= q.rectY && va < q.rectY + q.rectHeight)) continue;
+            const double v = bilinear ? va - 0.5 : va;
+            const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear ? 1 : 0);
+            const Interval solid = solidColumns(q, j0, j1);
+            within(ua, ub, invUb, solid.x0 + inset, solid.x1 - inset, from, to);
+        } else {
+            if (!(cx0 < cx1 && cy0 < cy1)) return;
+            within(ua, ub, invUb, cx0, cx1, from, to);
+            within(va, vb, invVb, cy0, cy1, from, to);
+        }
+        const Columns c = columns(from, to, box);
+        if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
+    }
+}
+
+struct BatchScratch {
+    Coverage coverage;
+    std::vector<RowSpan> spans;
+    std::vector<size_t> firstSpan;  // per quad, into spans; one more at the end
+};
 
 } // namespace
 
@@ -606,6 +807,38 @@ bool Matrix3::Invert(Matrix3& out) const {
     return true;
 }
 
+namespace {
+
+// The largest rectangle of opaque texels: for each row, the heights of the
+// opaque columns ending there are a histogram whose largest rectangle a
+// stack of rising heights finds in one pass.
+AlphaRuns::Core opaqueCore(const Color32* texels, int width, int height) {
+    AlphaRuns::Core best;
+    std::vector<int> heights(static_cast<size_t>(width) + 1, 0);  // a last 0 empties the stack
+    std::vector<int> rising;
+    for (int y = 0; y < height; ++y) {
+        const Color32* row = texels + static_cast<ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            int& h = heights[static_cast<size_t>(x)];
+            h = row[x].a == 255 ? h + 1 : 0;
+        }
+        rising.clear();
+        for (int x = 0; x <= width; ++x) {
+            while (!rising.empty() && heights[static_cast<size_t>(rising.back())] >= heights[static_cast<size_t>(x)]) {
+                const int h = heights[static_cast<size_t>(rising.back())];
+                rising.pop_back();
+                const int x0 = rising.empty() ? 0 : rising.back() + 1;
+                if (int64_t(h) * (x - x0) > int64_t(best.y1 - best.y0) * (best.x1 - best.x0))
+                    best = {x0, y + 1 - h, x, y + 1};
+            }
+            rising.push_back(x);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
     AlphaRuns out;
     out.rowBegin.reserve(static_cast<size_t>(height) + 1);
@@ -628,6 +861,7 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
         out.rows.push_back(summary);
     }
     out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
+    out.core = opaqueCore(texels, width, height);
     return out;
 }
 
@@ -663,29 +897,30 @@ void Clear(const Surface& target, Color32 color) {
     }
 }
 
-void DrawQuad(const Surface& target, const QuadDraw& quad) {
-    if (!target.pixels || !quad.source.texels || quad.rectWidth <= 0 || quad.rectHeight <= 0) return;
-    const PixelBounds box{std::max(quad.bounds.x0, 0), std::max(quad.bounds.y0, 0),
-                          std::min(quad.bounds.x1, target.width), std::min(quad.bounds.y1, target.height)};
-    if (box.empty()) return;
-    QuadDraw q = quad;
-    // A quad that faces the view: Q is the same everywhere, so texel steps are constant.
-    auto& m = q.toTexel.m;
-    const double spanQ = std::fabs(m[2][0]) * target.width + std::fabs(m[2][1]) * target.height;
-    if (m[2][2] != 0.0 && spanQ <= 1e-12 * std::fabs(m[2][2])) {
-        const double inv = 1.0 / m[2][2];
-        for (auto& row : m)
-            for (double& v : row) v *= inv;
-        m[2][0] = m[2][1] = 0.0;
-        m[2][2] = 1.0;
+void DrawQuad(const Surface& target, const QuadDraw& quad) { DrawQuads(target, {&quad, 1}); }
+
+void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
+    thread_local BatchScratch scratch;
+    auto& [coverage, spans, firstSpan] = scratch;
+    coverage.Reset(target.height);
+    spans.clear();
+    firstSpan.assign(quads.size() + 1, 0);
+    // Last quad first: each keeps the pixels the quads above it leave open,
+    // then covers its own opaque pixels for those below.
+    QuadDraw q;
+    PixelBounds box;
+    for (size_t i = quads.size(); i-- > 0;) {
+        firstSpan[i + 1] = spans.size();
+        if (!prepare(target, quads[i], q, box)) continue;
+        for (int y = box.y0; y < box.y1; ++y) coverage.Open(y, box.x0, box.x1, spans);
+        if (i > 0) coverOpaque(q, box, coverage);
     }
-    const bool tinted = !(q.tint == Color32{255, 255, 255, 255});
-    if (q.blend == BlendMode::Replace) {
-        if (tinted) drawReplaceTinted(target, q, box);
-        else drawReplace(target, q, box);
-    } else {
-        if (tinted) drawAlphaTinted(target, q, box);
-        else drawAlpha(target, q, box);
+    firstSpan[0] = spans.size();
+    for (size_t i = 0; i < quads.size(); ++i) {
+        // Quad i's spans were appended between firstSpan[i + 1] and firstSpan[i].
+        const size_t begin = firstSpan[i + 1], end = firstSpan[i];
+        if (begin == end || !prepare(target, quads[i], q, box)) continue;
+        drawSpans(target, q, box, std::span<const RowSpan>(spans).subspan(begin, end - begin));
     }
 }
 

@@ -25,6 +25,7 @@
 // texel exactly.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/Color.h"
@@ -52,9 +53,14 @@ struct AlphaRuns {
     struct Row {
         int32_t inkBegin, inkEnd, solidBegin, solidEnd;
     };
+    /// The largest rectangle of opaque texels [x0, x1) x [y0, y1) (empty: none).
+    struct Core {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     std::vector<uint32_t> rowBegin;  ///< height + 1 offsets into runs
     std::vector<Run> runs;
     std::vector<Row> rows;
+    Core core;
 
     static AlphaRuns Of(const Color32* texels, int width, int height);
 };
@@ -112,6 +118,11 @@ void Clear(const Surface& target, Color32 color);
 
 /// Draws one quad.
 void DrawQuad(const Surface& target, const QuadDraw& quad);
+
+/// Draws quads in order, each over the ones before, with exactly the
+/// pixels DrawQuad gives one by one; pixels that a later quad draws from
+/// opaque texels are left out of the earlier ones.
+void DrawQuads(const Surface& target, std::span<const QuadDraw> quads);
 
 /// Copies `source` onto the whole of `target`, scaled (the blit of Graphics).
 void Blit(const TexelSource& source, const Surface& target, FilterMode filter);

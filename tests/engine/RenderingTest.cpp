@@ -11,6 +11,7 @@
 #include "engine/Layers.h"
 #include "engine/Rendering.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/internal/Raster.h"
 
 namespace EngineTests {
 namespace {
@@ -309,6 +310,47 @@ TEST_F(RenderingTest, PiledSpritesDrawTheSamePixelsAsOneAtATime) {
         for (size_t i = 0; i < together.size(); ++i) differing += together[i] == oneByOne[i] ? 0 : 1;
         EXPECT_EQ(differing, 0);
         EXPECT_NE(oneByOne, ReferenceImage(64, 48, kBackground).pixels);  // the pile is in the picture
+    }
+}
+
+// A scaled quad cut short at either end draws the pixels it keeps exactly
+// as drawn whole, and reads nothing outside its texels: the quad shows the
+// texture's last row and column, so a read past them leaves the texture
+// (address-sanitised builds catch it), and a cut that keeps only pixels
+// mapping past the last texel centre reads the rectangle's edge alone.
+TEST(RasterTest, ClippedScaledQuadsKeepTheirPixelsAndReadOnlyTheirTexels) {
+    namespace raster = Engine::detail;
+    auto texture = Texture2D::Create(9, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) texture->SetPixel(x, y, {uint8_t(x * 25), uint8_t(y * 80), 90, 128});
+    constexpr int kWide = 40, kHigh = 6;
+    const Color32 background{20, 30, 40, 255};
+    raster::QuadDraw quad;
+    quad.source = raster::TexelsOf(*texture);
+    quad.rectWidth = 9;
+    quad.rectHeight = 3;
+    quad.toTexel.m[0][0] = 9.0 / kWide;
+    quad.toTexel.m[1][1] = 3.0 / kHigh;
+    auto draw = [&](raster::PixelBounds bounds, raster::BlendMode blend) {
+        std::vector<Color32> pixels(size_t(kWide) * kHigh, background);
+        quad.bounds = bounds;
+        quad.blend = blend;
+        raster::DrawQuad({pixels.data(), kWide, kHigh}, quad);
+        return pixels;
+    };
+    for (auto blend : {raster::BlendMode::Alpha, raster::BlendMode::Replace}) {
+        const auto whole = draw({0, 0, kWide, kHigh}, blend);
+        ASSERT_NE(whole[0], background);
+        for (int cut = 1; cut < kWide; ++cut) {
+            SCOPED_TRACE(cut);
+            const auto left = draw({cut, 0, kWide, kHigh}, blend), right = draw({0, 0, cut, kHigh}, blend);
+            for (int y = 0; y < kHigh; ++y)
+                for (int x = 0; x < kWide; ++x) {
+                    const size_t i = size_t(y) * kWide + x;
+                    ASSERT_EQ(left[i], x >= cut ? whole[i] : background) << x << "," << y;
+                    ASSERT_EQ(right[i], x < cut ? whole[i] : background) << x << "," << y;
+                }
+        }
     }
 }
 

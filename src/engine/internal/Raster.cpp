@@ -133,6 +133,12 @@ inline u16x8 load2(const Color32* p) {
         __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 }
 
+// One texel in the low four lanes, zeros above.
+inline u16x8 load1(const Color32* p) {
+    const Color32 c = *p;
+    return u16x8{c.r, c.g, c.b, c.a, 0, 0, 0, 0};
+}
+
 inline void store2(Color32* p, u16x8 lanes) {
     const u8x8 bytes = __builtin_convertvector(lanes, u8x8);
     std::memcpy(static_cast<void*>(p), &bytes, 8);
@@ -311,15 +317,25 @@ template <BlendMode Blend, bool Tinted>
     else if (j >= cy.hi) j = cy.hi - 1, wy = 256;
     const Color32* r0 = src.texels + static_cast<ptrdiff_t>(j) * src.width;
     const Color32* r1 = r0 + src.width;
-    // The columns the row reads, and the one after each.
+    // The columns the row reads, and the one after each, as `sample` clamps
+    // them: a pair starts at cx.lo .. cx.hi - 1 (the rectangle is at least
+    // two texels wide), so [iMin, iMax] holds every column a pair touches
+    // even when the whole row lies past one edge of the rectangle.
     const int first = ((s16 + 128) >> 8) >> 8, last = ((s16 + (n - 1) * du16 + 128) >> 8) >> 8;
-    const int iMin = std::clamp(std::min(first, last), cx.lo, cx.hi);
-    const int iMax = std::clamp(std::max(first, last) + 1, cx.lo, cx.hi);
+    const int iMin = std::clamp(std::min(first, last), cx.lo, cx.hi - 1);
+    const int iMax = std::clamp(std::max(first, last) + 1, iMin + 1, cx.hi);
     mixed.resize(static_cast<size_t>(iMax - iMin + 2) * 4);
     const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
-    for (int i = iMin; i <= iMax; i += 2) {
-        const u16x8 column = (load2(r0 + i) * ay + load2(r1 + i) * by + 128) >> 8;
+    auto mix = [&](int i, u16x8 low, u16x8 high) {
+        const u16x8 column = (low * ay + high * by + 128) >> 8;
         std::memcpy(mixed.data() + static_cast<size_t>(i - iMin) * 4, &column, sizeof column);
+    };
+    int i = iMin;
+    for (; i + 1 <= iMax; i += 2) mix(i, load2(r0 + i), load2(r1 + i));
+    if (i == iMax) {
+        // The last column alone: a pair would read the texel after the
+        // rectangle, which may lie past the texture's last row.
+        mix(i, load1(r0 + i), load1(r1 + i));
     }
     const uint16_t* base = mixed.data() - static_cast<ptrdiff_t>(iMin) * 4;
     auto sample = [&](int s8) {

@@ -268,6 +268,14 @@ TEST_F(RenderingTest, PiledSpritesDrawTheSamePixelsAsOneAtATime) {
                     {{0.15f, 0.12f, 0}, 0.7f, 0, Color()}, {{0.11f, 0.05f, 0}, 1.9f, 0, Color(0.5f, 1, 1, 1)}}},
         {"turned", {{{0.30f, 0.02f, 0}, 1.5f, 30, Color()}, {{0.32f, 0.06f, 0}, 1.2f, -50, Color()},
                     {{0.28f, 0.10f, 0}, 1, 123, Color(1, 1, 1, 0.8f)}, {{0.25f, 0.04f, 0}, 2, 10, Color()}}},
+        // Turned pieces over each other with their opaque middles overlapping
+        // widely, as the cover of a turned piece's round middle sees them.
+        {"turned-round", {{{0.31f, 0.01f, 0}, 2.1f, 45, Color()}, {{0.33f, 0.03f, 0}, 1.9f, 17, Color()},
+                          {{0.29f, 0.02f, 0}, 2.2f, 80, Color(1, 0.7f, 0.7f, 1)}, {{0.32f, 0.015f, 0}, 2, 33, Color()},
+                          {{0.30f, 0.025f, 0}, 1.8f, -61, Color()}}},
+        {"turned-round-point-filtered", {{{0.31f, 0.01f, 0}, 2.1f, 45, Color(), Engine::FilterMode::Point},
+                                         {{0.33f, 0.03f, 0}, 1.9f, 17, Color(), Engine::FilterMode::Point},
+                                         {{0.30f, 0.02f, 0}, 2, 70, Color(), Engine::FilterMode::Point}}},
         {"point-filtered", {{{0.101f, 0.0525f, 0}, 1.37f, 0, Color(), Engine::FilterMode::Point},
                             {{0.13f, 0.07f, 0}, 1.9f, 20, Color(), Engine::FilterMode::Point},
                             {{0.15f, 0.06f, 0}, 1, 0, Color(), Engine::FilterMode::Point}}},

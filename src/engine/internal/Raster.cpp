@@ -763,6 +763,9 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
     const AlphaRuns::Core& core = q.source.runs->core;
     const double cx0 = std::max(core.x0, q.rectX) + inset, cx1 = std::min(core.x1, q.rectX + q.rectWidth) - inset;
     const double cy0 = std::max(core.y0, q.rectY) + inset, cy1 = std::min(core.y1, q.rectY + q.rectHeight) - inset;
+    const double rx0 = q.rectX + inset, rx1 = q.rectX + q.rectWidth - inset;
+    const double ry0 = q.rectY + inset, ry1 = q.rectY + q.rectHeight - inset;
+    const auto& hull = q.source.runs->opaqueHull;
     const auto& m = q.toTexel.m;
     const double ub = m[0][0], vb = m[1][0];
     const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
@@ -777,9 +780,23 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
             const Interval solid = solidColumns(q, j0, j1);
             within(ua, ub, invUb, solid.x0 + inset, solid.x1 - inset, from, to);
         } else {
-            if (!(cx0 < cx1 && cy0 < cy1)) return;
-            within(ua, ub, invUb, cx0, cx1, from, to);
-            within(va, vb, invVb, cy0, cy1, from, to);
+            // Turned: the largest opaque rectangle and the opaque polygon,
+            // each within the rectangle far enough that no read is clamped.
+            within(ua, ub, invUb, rx0, rx1, from, to);
+            within(va, vb, invVb, ry0, ry1, from, to);
+            double coreFrom = from, coreTo = to;
+            within(ua, ub, invUb, cx0, cx1, coreFrom, coreTo);
+            within(va, vb, invVb, cy0, cy1, coreFrom, coreTo);
+            const Columns c = columns(coreFrom, coreTo, box);
+            if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
+            if (hull.empty()) continue;
+            for (const AlphaRuns::HalfPlane& h : hull) {
+                // a * (ua + ub * xc) + b * (va + vb * xc) >= c
+                const double slope = h.a * ub + h.b * vb, need = h.c - h.a * ua - h.b * va;
+                if (slope > 0) from = std::max(from, need / slope);
+                else if (slope < 0) to = std::min(to, need / slope);
+                else if (need > 0) to = from;
+            }
         }
         const Columns c = columns(from, to, box);
         if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
@@ -853,6 +870,79 @@ AlphaRuns::Core opaqueCore(const Color32* texels, int width, int height) {
     return best;
 }
 
+// A convex polygon inside the opaque middle of a texture (see
+// AlphaRuns::opaqueHull): rays from the middle of its largest opaque
+// rectangle go out as far as the samples stay opaque, the polygon of their
+// ends is cut down to the half-planes of its edges (which keeps it convex
+// and inside), and every block of texels it comes near is checked; where
+// an edge cuts across a dent the rays are drawn in and it is tried again.
+std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int width, int height,
+                                                 const AlphaRuns::Core& core) {
+    constexpr int kRays = 16;
+    constexpr double kMargin = 0.25;  // beyond the fixed-point error of a row's steps
+    if (core.x1 - core.x0 < 3 || core.y1 - core.y0 < 3) return {};
+    // Block (i, j): texels {i, i + 1} x {j, j + 1}, all opaque; a sample at
+    // point p reads block floor(p - 0.5).
+    std::vector<uint8_t> solid(size_t(width) * size_t(height), 0);
+    auto opaque = [&](int x, int y) { return texels[ptrdiff_t(y) * width + x].a == 255; };
+    for (int j = 0; j + 1 < height; ++j)
+        for (int i = 0; i + 1 < width; ++i)
+            solid[size_t(j) * size_t(width) + size_t(i)] =
+                opaque(i, j) && opaque(i + 1, j) && opaque(i, j + 1) && opaque(i + 1, j + 1);
+    auto solidBlock = [&](int i, int j) {
+        return i >= 0 && j >= 0 && i + 1 < width && j + 1 < height && solid[size_t(j) * size_t(width) + size_t(i)];
+    };
+    // Samples within kMargin of p (a square smaller than a block) read the
+    // blocks of its corners.
+    auto safe = [&](double u, double v) {
+        const int i0 = floorToInt(u - 0.5 - kMargin), i1 = floorToInt(u - 0.5 + kMargin);
+        const int j0 = floorToInt(v - 0.5 - kMargin), j1 = floorToInt(v - 0.5 + kMargin);
+        return solidBlock(i0, j0) && solidBlock(i1, j0) && solidBlock(i0, j1) && solidBlock(i1, j1);
+    };
+    const double cu = (core.x0 + core.x1) / 2.0, cv = (core.y0 + core.y1) / 2.0;
+    if (!safe(cu, cv)) return {};
+    double reach[kRays];
+    const double kPi = 3.14159265358979323846;
+    for (int m = 0; m < kRays; ++m) {
+        const double du = std::cos(2 * kPi * m / kRays), dv = std::sin(2 * kPi * m / kRays);
+        double r = 0;
+        while (r < width + height && safe(cu + (r + 0.25) * du, cv + (r + 0.25) * dv)) r += 0.25;
+        if (r < 1) return {};  // a thin or dented middle: the rectangle covers it well enough
+        reach[m] = r;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<AlphaRuns::HalfPlane> hull;
+        double lo[2] = {cu, cv}, hi[2] = {cu, cv};
+        for (int m = 0; m < kRays; ++m) {
+            const int n = (m + 1) % kRays;
+            const double u0 = cu + reach[m] * std::cos(2 * kPi * m / kRays), v0 = cv + reach[m] * std::sin(2 * kPi * m / kRays);
+            const double u1 = cu + reach[n] * std::cos(2 * kPi * n / kRays), v1 = cv + reach[n] * std::sin(2 * kPi * n / kRays);
+            // The edge's inner side, the one facing the middle (rays run anticlockwise).
+            const double a = v0 - v1, b = u1 - u0;
+            hull.push_back({a, b, a * u0 + b * v0});
+            lo[0] = std::min(lo[0], u0), lo[1] = std::min(lo[1], v0), hi[0] = std::max(hi[0], u0), hi[1] = std::max(hi[1], v0);
+        }
+        // Every block whose square of samples, widened by the margin, is not
+        // wholly outside one of the half-planes must be opaque.
+        bool inside = true;
+        for (int j = floorToInt(lo[1] - 2); inside && j <= ceilToInt(hi[1] + 1); ++j)
+            for (int i = floorToInt(lo[0] - 2); inside && i <= ceilToInt(hi[0] + 1); ++i) {
+                const double u0 = i + 0.5 - kMargin, u1 = i + 1.5 + kMargin;
+                const double v0 = j + 0.5 - kMargin, v1 = j + 1.5 + kMargin;
+                bool apart = false;
+                for (const auto& h : hull)
+                    apart = apart || std::max(h.a * u0, h.a * u1) + std::max(h.b * v0, h.b * v1) < h.c;
+                inside = apart || solidBlock(i, j);
+            }
+        if (inside) return hull;
+        for (double& r : reach) {
+            r -= 1.0;
+            if (r < 1) return {};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
@@ -878,6 +968,7 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
     }
     out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
     out.core = opaqueCore(texels, width, height);
+    out.opaqueHull = findOpaqueHull(texels, width, height, out.core);
     return out;
 }
 

@@ -489,6 +489,85 @@ template <bool Tinted>
     part.template operator()<BlendMode::Alpha>(solidTo, to);
 }
 
+// How far inside the opaque texels a pixel centre must map to count as
+// covered: half a texel for the bilinear neighbours, and a margin well
+// beyond the fixed-point error of a row's texel steps.
+constexpr double kCoverMargin = 0.25;
+
+// A convex polygon (at most 16 sides) seen along the rows of one quad:
+// how fast a row's point crosses each side is the same on every row, so
+// the part of a row inside takes no division.
+class HullAlongRows {
+public:
+    HullAlongRows(const std::vector<AlphaRuns::HalfPlane>& hull, double ub, double vb) {
+        for (const AlphaRuns::HalfPlane& h : hull) {
+            if (n_ == static_cast<int>(std::size(sides_))) break;  // never: polygons are made with 16 sides
+            const double slope = h.a * ub + h.b * vb;
+            sides_[n_++] = {h.a, h.b, h.c, slope != 0 ? 1.0 / slope : 0.0, slope > 0 ? 1 : (slope < 0 ? -1 : 0)};
+        }
+    }
+    bool empty() const { return n_ == 0; }
+
+    /// Narrows [from, to] to the x whose point (ua + ub * x, va + vb * x) lies inside.
+    void Narrow(double ua, double va, double& from, double& to) const {
+        for (int i = 0; i < n_; ++i) {
+            const Side& h = sides_[i];
+            const double need = h.c - h.a * ua - h.b * va;  // a * u + b * v >= c where slope * x >= need
+            if (h.sign > 0) from = std::max(from, need * h.inverse);
+            else if (h.sign < 0) to = std::min(to, need * h.inverse);
+            else if (need > 0) to = from - 1;
+        }
+    }
+
+private:
+    struct Side {
+        double a, b, c, inverse;
+        int sign;
+    };
+    Side sides_[16];
+    int n_ = 0;
+};
+
+// A turned row over a texture whose polygons are known: pixels outside its
+// ink polygon are skipped, those inside its opaque one stored without
+// blending, the rest blended. Pixels [ka, kb) of the row's run, pixel 0's
+// texel point (u0, v0); s16, t16 are pixel ka's point.
+template <bool Tinted>
+[[gnu::always_inline]] inline void putTurnedRowByAlpha(Color32* row, int ka, int kb, const QuadDraw& q,
+                                                       const HullAlongRows& ink, const HullAlongRows& solid,
+                                                       double u0, double v0, int s16, int t16, int du16, int dv16,
+                                                       const Clamp& cx, const Clamp& cy) {
+    auto pixels = [](double from, double to) {  // the k in [from, to]
+        const double limit = 1e9;
+        return Columns{ceilToInt(std::clamp(from, -limit, limit)), floorToInt(std::clamp(to, -limit, limit)) + 1};
+    };
+    double inkFrom = ka, inkTo = kb;
+    ink.Narrow(u0, v0, inkFrom, inkTo);
+    const Columns inked = pixels(inkFrom, inkTo);
+    const int from = std::max(ka, inked.x0), to = std::min(kb, inked.x1);
+    if (from >= to) return;
+    int solidFrom = to, solidTo = to;
+    if ((!Tinted || q.tint.a == 255) && !solid.empty()) {
+        // Inside the rectangle far enough that no read is clamped.
+        const double inset = 0.5 + kCoverMargin, ub = q.toTexel.m[0][0], vb = q.toTexel.m[1][0];
+        double lo = from, hi = to;
+        solid.Narrow(u0, v0, lo, hi);
+        within(u0, ub, ub != 0 ? 1.0 / ub : 0.0, q.rectX + inset, q.rectX + q.rectWidth - inset, lo, hi);
+        within(v0, vb, vb != 0 ? 1.0 / vb : 0.0, q.rectY + inset, q.rectY + q.rectHeight - inset, lo, hi);
+        const Columns inside = pixels(lo, hi);
+        solidFrom = std::clamp(inside.x0, from, to);
+        solidTo = std::clamp(inside.x1, solidFrom, to);
+    }
+    auto part = [&]<BlendMode Blend>(int k0, int k1) {
+        if (k0 < k1)
+            putFilteredRun<Blend, Tinted>(row + k0, k1 - k0, q.source, s16 + (k0 - ka) * du16, t16 + (k0 - ka) * dv16,
+                                          du16, dv16, cx, cy, q.tint);
+    };
+    part.template operator()<BlendMode::Alpha>(from, solidFrom);
+    part.template operator()<BlendMode::Replace>(solidFrom, solidTo);
+    part.template operator()<BlendMode::Alpha>(solidTo, to);
+}
+
 // Quads whose texel point moves by the same step from pixel to pixel.
 template <BlendMode Blend, bool Tinted>
 [[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
@@ -507,6 +586,9 @@ template <BlendMode Blend, bool Tinted>
     const int du16 = toFixed(ub, 65536.0), dv16 = toFixed(vb, 65536.0);
     const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
+    static const std::vector<AlphaRuns::HalfPlane> kNone;
+    const HullAlongRows inkHull(src.runs ? src.runs->inkHull : kNone, ub, vb);
+    const HullAlongRows opaqueHull(src.runs ? src.runs->opaqueHull : kNone, ub, vb);
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
@@ -578,6 +660,8 @@ template <BlendMode Blend, bool Tinted>
             putScaledRowByAlpha<Tinted>(row, ka, kb, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide && Blend == BlendMode::Alpha && !inkHull.empty()) {
+            putTurnedRowByAlpha<Tinted>(row, ka, kb, q, inkHull, opaqueHull, u0, v0, s16, t16, du16, dv16, cx, cy);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {
@@ -735,11 +819,6 @@ struct Coverage {
     }
 };
 
-// How far inside the opaque texels a pixel centre must map to count as
-// covered: half a texel for the bilinear neighbours, and a margin well
-// beyond the fixed-point error of a row's texel steps.
-constexpr double kCoverMargin = 0.25;
-
 // The texel columns [lo, hi) opaque on every texel row in [j0, j1] (their
 // longest opaque runs), within the rectangle's columns.
 Interval solidColumns(const QuadDraw& q, int j0, int j1) {
@@ -765,8 +844,8 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
     const double cy0 = std::max(core.y0, q.rectY) + inset, cy1 = std::min(core.y1, q.rectY + q.rectHeight) - inset;
     const double rx0 = q.rectX + inset, rx1 = q.rectX + q.rectWidth - inset;
     const double ry0 = q.rectY + inset, ry1 = q.rectY + q.rectHeight - inset;
-    const auto& hull = q.source.runs->opaqueHull;
     const auto& m = q.toTexel.m;
+    const HullAlongRows hull(q.source.runs->opaqueHull, m[0][0], m[1][0]);
     const double ub = m[0][0], vb = m[1][0];
     const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
     for (int y = box.y0; y < box.y1; ++y) {
@@ -790,13 +869,7 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
             const Columns c = columns(coreFrom, coreTo, box);
             if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
             if (hull.empty()) continue;
-            for (const AlphaRuns::HalfPlane& h : hull) {
-                // a * (ua + ub * xc) + b * (va + vb * xc) >= c
-                const double slope = h.a * ub + h.b * vb, need = h.c - h.a * ua - h.b * va;
-                if (slope > 0) from = std::max(from, need / slope);
-                else if (slope < 0) to = std::min(to, need / slope);
-                else if (need > 0) to = from;
-            }
+            hull.Narrow(ua, va, from, to);
         }
         const Columns c = columns(from, to, box);
         if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
@@ -943,6 +1016,33 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
     return {};
 }
 
+// A convex polygon around the texel points near ink (see
+// AlphaRuns::inkHull): a sample at p reads the texels whose centres lie
+// less than a texel from p across and up, so each row's first and last
+// texel that is not clear give the corners of a square that many texels
+// and the margin wide; the polygon has a side in each of 16 directions,
+// pushed out as far as the outermost corner.
+std::vector<AlphaRuns::HalfPlane> findInkHull(const std::vector<AlphaRuns::Row>& rows) {
+    constexpr double kReach = 1.0 + 0.25;  // a texel, and the margin of the row's steps
+    constexpr int kSides = 16;
+    std::vector<AlphaRuns::HalfPlane> planes;
+    for (int m = 0; m < kSides; ++m) {
+        const double a = std::cos(2 * 3.14159265358979323846 * m / kSides);
+        const double b = std::sin(2 * 3.14159265358979323846 * m / kSides);
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t y = 0; y < rows.size(); ++y) {
+            const AlphaRuns::Row& row = rows[y];
+            if (row.inkBegin >= row.inkEnd) continue;
+            const double v0 = double(y) + 0.5 - kReach, v1 = double(y) + 0.5 + kReach;
+            const double u0 = row.inkBegin + 0.5 - kReach, u1 = row.inkEnd - 0.5 + kReach;
+            least = std::min({least, a * u0 + b * v0, a * u0 + b * v1, a * u1 + b * v0, a * u1 + b * v1});
+        }
+        if (!std::isfinite(least)) return {};  // no ink at all
+        planes.push_back({a, b, least});
+    }
+    return planes;
+}
+
 } // namespace
 
 AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
@@ -969,6 +1069,7 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
     out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
     out.core = opaqueCore(texels, width, height);
     out.opaqueHull = findOpaqueHull(texels, width, height, out.core);
+    out.inkHull = findInkHull(out.rows);
     return out;
 }
 

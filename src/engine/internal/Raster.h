@@ -71,6 +71,10 @@ struct AlphaRuns {
     /// middle of a round piece turned, which its largest rectangle covers
     /// only in part.
     std::vector<HalfPlane> opaqueHull;
+    /// A convex polygon of texel points outside which a bilinear sample,
+    /// and one a quarter texel away, reads clear texels only (none: no
+    /// polygon), so turned rows skip a piece's clear corners.
+    std::vector<HalfPlane> inkHull;
 
     static AlphaRuns Of(const Color32* texels, int width, int height);
 };

@@ -528,36 +528,45 @@ private:
     int n_ = 0;
 };
 
-// A turned row over a texture whose polygons are known: pixels outside its
-// ink polygon are skipped, those inside its opaque one stored without
-// blending, the rest blended. Pixels [ka, kb) of the row's run, pixel 0's
-// texel point (u0, v0); s16, t16 are pixel ka's point.
-template <bool Tinted>
-[[gnu::always_inline]] inline void putTurnedRowByAlpha(Color32* row, int ka, int kb, const QuadDraw& q,
-                                                       const HullAlongRows& ink, const HullAlongRows& solid,
-                                                       double u0, double v0, int s16, int t16, int du16, int dv16,
-                                                       const Clamp& cx, const Clamp& cy) {
+// The pixels k of a turned row, pixel 0's texel point (u0, v0), that may
+// read ink (inside the ink polygon) and that surely read opaque texels only
+// (inside the opaque one, and far enough inside the rectangle that no read
+// is clamped); the same for every span of the row.
+struct TurnedRowParts {
+    Columns ink, solid;
+};
+
+inline TurnedRowParts turnedRowParts(const QuadDraw& q, const HullAlongRows& ink, const HullAlongRows& solid,
+                                     double u0, double v0, int n) {
     auto pixels = [](double from, double to) {  // the k in [from, to]
         const double limit = 1e9;
         return Columns{ceilToInt(std::clamp(from, -limit, limit)), floorToInt(std::clamp(to, -limit, limit)) + 1};
     };
-    double inkFrom = ka, inkTo = kb;
-    ink.Narrow(u0, v0, inkFrom, inkTo);
-    const Columns inked = pixels(inkFrom, inkTo);
-    const int from = std::max(ka, inked.x0), to = std::min(kb, inked.x1);
-    if (from >= to) return;
-    int solidFrom = to, solidTo = to;
-    if ((!Tinted || q.tint.a == 255) && !solid.empty()) {
-        // Inside the rectangle far enough that no read is clamped.
+    TurnedRowParts parts;
+    double from = 0, to = n;
+    ink.Narrow(u0, v0, from, to);
+    parts.ink = pixels(from, to);
+    if (q.tint.a == 255 && !solid.empty()) {
         const double inset = 0.5 + kCoverMargin, ub = q.toTexel.m[0][0], vb = q.toTexel.m[1][0];
-        double lo = from, hi = to;
-        solid.Narrow(u0, v0, lo, hi);
-        within(u0, ub, ub != 0 ? 1.0 / ub : 0.0, q.rectX + inset, q.rectX + q.rectWidth - inset, lo, hi);
-        within(v0, vb, vb != 0 ? 1.0 / vb : 0.0, q.rectY + inset, q.rectY + q.rectHeight - inset, lo, hi);
-        const Columns inside = pixels(lo, hi);
-        solidFrom = std::clamp(inside.x0, from, to);
-        solidTo = std::clamp(inside.x1, solidFrom, to);
+        solid.Narrow(u0, v0, from, to);
+        within(u0, ub, ub != 0 ? 1.0 / ub : 0.0, q.rectX + inset, q.rectX + q.rectWidth - inset, from, to);
+        within(v0, vb, vb != 0 ? 1.0 / vb : 0.0, q.rectY + inset, q.rectY + q.rectHeight - inset, from, to);
+        parts.solid = pixels(from, to);
     }
+    return parts;
+}
+
+// A turned row over a texture whose polygons are known: pixels [ka, kb)
+// outside the ink part are skipped, those in the solid part stored without
+// blending, the rest blended. s16, t16 are pixel ka's point.
+template <bool Tinted>
+[[gnu::always_inline]] inline void putTurnedRowByAlpha(Color32* row, int ka, int kb, const QuadDraw& q,
+                                                       const TurnedRowParts& parts, int s16, int t16, int du16,
+                                                       int dv16, const Clamp& cx, const Clamp& cy) {
+    const int from = std::max(ka, parts.ink.x0), to = std::min(kb, parts.ink.x1);
+    if (from >= to) return;
+    const int solidFrom = std::clamp(parts.solid.x0, from, to);
+    const int solidTo = std::clamp(parts.solid.x1, solidFrom, to);
     auto part = [&]<BlendMode Blend>(int k0, int k1) {
         if (k0 < k1)
             putFilteredRun<Blend, Tinted>(row + k0, k1 - k0, q.source, s16 + (k0 - ka) * du16, t16 + (k0 - ka) * dv16,
@@ -589,6 +598,8 @@ template <BlendMode Blend, bool Tinted>
     static const std::vector<AlphaRuns::HalfPlane> kNone;
     const HullAlongRows inkHull(src.runs ? src.runs->inkHull : kNone, ub, vb);
     const HullAlongRows opaqueHull(src.runs ? src.runs->opaqueHull : kNone, ub, vb);
+    TurnedRowParts parts;  // of row partsRow: a row's spans come one after another
+    int partsRow = -1;
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
@@ -661,7 +672,8 @@ template <BlendMode Blend, bool Tinted>
         } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide && Blend == BlendMode::Alpha && !inkHull.empty()) {
-            putTurnedRowByAlpha<Tinted>(row, ka, kb, q, inkHull, opaqueHull, u0, v0, s16, t16, du16, dv16, cx, cy);
+            if (y != partsRow) parts = turnedRowParts(q, inkHull, opaqueHull, u0, v0, c.x1 - c.x0), partsRow = y;
+            putTurnedRowByAlpha<Tinted>(row, ka, kb, q, parts, s16, t16, du16, dv16, cx, cy);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {

@@ -595,9 +595,11 @@ template <BlendMode Blend, bool Tinted>
     const int du16 = toFixed(ub, 65536.0), dv16 = toFixed(vb, 65536.0);
     const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
+    // Only rows that cross texel rows use the polygons.
     static const std::vector<AlphaRuns::HalfPlane> kNone;
-    const HullAlongRows inkHull(src.runs ? src.runs->inkHull : kNone, ub, vb);
-    const HullAlongRows opaqueHull(src.runs ? src.runs->opaqueHull : kNone, ub, vb);
+    const bool turned = wide && dv16 != 0 && src.runs;
+    const HullAlongRows inkHull(turned ? src.runs->inkHull : kNone, ub, vb);
+    const HullAlongRows opaqueHull(turned ? src.runs->opaqueHull : kNone, ub, vb);
     TurnedRowParts parts;  // of row partsRow: a row's spans come one after another
     int partsRow = -1;
 

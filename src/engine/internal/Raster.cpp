@@ -1014,12 +1014,13 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
         bool inside = true;
         for (int j = floorToInt(lo[1] - 2); inside && j <= ceilToInt(hi[1] + 1); ++j)
             for (int i = floorToInt(lo[0] - 2); inside && i <= ceilToInt(hi[0] + 1); ++i) {
+                if (solidBlock(i, j)) continue;  // most of them: no need to look at the sides
                 const double u0 = i + 0.5 - kMargin, u1 = i + 1.5 + kMargin;
                 const double v0 = j + 0.5 - kMargin, v1 = j + 1.5 + kMargin;
                 bool apart = false;
                 for (const auto& h : hull)
                     apart = apart || std::max(h.a * u0, h.a * u1) + std::max(h.b * v0, h.b * v1) < h.c;
-                inside = apart || solidBlock(i, j);
+                inside = apart;
             }
         if (inside) return hull;
         for (double& r : reach) {

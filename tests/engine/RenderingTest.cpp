@@ -268,6 +268,14 @@ TEST_F(RenderingTest, PiledSpritesDrawTheSamePixelsAsOneAtATime) {
                     {{0.15f, 0.12f, 0}, 0.7f, 0, Color()}, {{0.11f, 0.05f, 0}, 1.9f, 0, Color(0.5f, 1, 1, 1)}}},
         {"turned", {{{0.30f, 0.02f, 0}, 1.5f, 30, Color()}, {{0.32f, 0.06f, 0}, 1.2f, -50, Color()},
                     {{0.28f, 0.10f, 0}, 1, 123, Color(1, 1, 1, 0.8f)}, {{0.25f, 0.04f, 0}, 2, 10, Color()}}},
+        // Turned pieces over each other with their opaque middles overlapping
+        // widely, as the cover of a turned piece's round middle sees them.
+        {"turned-round", {{{0.31f, 0.01f, 0}, 2.1f, 45, Color()}, {{0.33f, 0.03f, 0}, 1.9f, 17, Color()},
+                          {{0.29f, 0.02f, 0}, 2.2f, 80, Color(1, 0.7f, 0.7f, 1)}, {{0.32f, 0.015f, 0}, 2, 33, Color()},
+                          {{0.30f, 0.025f, 0}, 1.8f, -61, Color()}}},
+        {"turned-round-point-filtered", {{{0.31f, 0.01f, 0}, 2.1f, 45, Color(), Engine::FilterMode::Point},
+                                         {{0.33f, 0.03f, 0}, 1.9f, 17, Color(), Engine::FilterMode::Point},
+                                         {{0.30f, 0.02f, 0}, 2, 70, Color(), Engine::FilterMode::Point}}},
         {"point-filtered", {{{0.101f, 0.0525f, 0}, 1.37f, 0, Color(), Engine::FilterMode::Point},
                             {{0.13f, 0.07f, 0}, 1.9f, 20, Color(), Engine::FilterMode::Point},
                             {{0.15f, 0.06f, 0}, 1, 0, Color(), Engine::FilterMode::Point}}},
@@ -351,6 +359,71 @@ TEST(RasterTest, ClippedScaledQuadsKeepTheirPixelsAndReadOnlyTheirTexels) {
                     ASSERT_EQ(right[i], x < cut ? whole[i] : background) << x << "," << y;
                 }
         }
+    }
+}
+
+// A turned quad skips what surely reads clear texels and stores what
+// surely reads opaque ones without blending, from what its texture is
+// like. Drawn again from the bare texels, which blends every pixel, the
+// picture must be the same to the last bit: the piece's soft edge, where a
+// pixel stored unblended or skipped shows, is two texels wide, and the
+// pixels under it all differ.
+TEST(RasterTest, TurnedQuadsDrawTheSamePixelsAsFromBareTexels) {
+    namespace raster = Engine::detail;
+    auto texture = Texture2D::Create(30, 26);
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const double d = std::hypot(x - 12.5, y - 11.5);  // the piece lies off the middle
+            const uint8_t a = d < 7.5 ? 255 : d < 8.5 ? 200 : d < 9.5 ? 90 : 0;
+            texture->SetPixel(x, y, {uint8_t(x * 8), uint8_t(y * 9), uint8_t(200 - x * 3), a});
+        }
+    struct Case {
+        const char* name;
+        double degrees;
+        double scale;
+        Color32 tint;
+        int rectX, rectY, rectWidth, rectHeight;  // the texels shown
+    } cases[] = {
+        {"turned", 30, 2.5, {255, 255, 255, 255}, 0, 0, 30, 26},
+        {"turned-back", -61, 2.2, {255, 255, 255, 255}, 0, 0, 30, 26},
+        {"nearly-upright", 0.7, 2.5, {255, 255, 255, 255}, 0, 0, 30, 26},
+        {"upside-down-shrunk", 183, 0.8, {255, 255, 255, 255}, 0, 0, 30, 26},
+        {"tinted", 45, 2.5, {255, 160, 90, 255}, 0, 0, 30, 26},
+        {"tinted-see-through", 100, 2.5, {255, 255, 255, 140}, 0, 0, 30, 26},
+        {"part-of-the-texture", 20, 3.0, {255, 255, 255, 255}, 4, 3, 17, 16},
+    };
+    constexpr int kSize = 72;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raster::QuadDraw quad;
+        quad.source = raster::TexelsOf(*texture);
+        quad.rectX = c.rectX, quad.rectY = c.rectY, quad.rectWidth = c.rectWidth, quad.rectHeight = c.rectHeight;
+        // Target pixel -> texel point: turned and scaled about the target's middle.
+        const double turn = c.degrees * 3.14159265358979323846 / 180, cosT = std::cos(turn) / c.scale,
+                     sinT = std::sin(turn) / c.scale;
+        quad.toTexel.m[0][0] = cosT, quad.toTexel.m[0][1] = sinT;
+        quad.toTexel.m[1][0] = -sinT, quad.toTexel.m[1][1] = cosT;
+        quad.toTexel.m[0][2] = c.rectX + c.rectWidth / 2.0 - (cosT + sinT) * kSize / 2;
+        quad.toTexel.m[1][2] = c.rectY + c.rectHeight / 2.0 - (cosT - sinT) * kSize / 2;
+        quad.bounds = {0, 0, kSize, kSize};
+        quad.tint = c.tint;
+        auto draw = [&](const raster::TexelSource& source) {
+            std::vector<Color32> pixels(size_t(kSize) * kSize);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = {uint8_t(i * 7), uint8_t(i * 13), uint8_t(i / 5), uint8_t(100 + i % 150)};
+            raster::QuadDraw q = quad;
+            q.source = source;
+            raster::DrawQuad({pixels.data(), kSize, kSize}, q);
+            return pixels;
+        };
+        raster::TexelSource bare = quad.source;
+        ASSERT_NE(bare.runs, nullptr);
+        bare.runs = nullptr;
+        const auto known = draw(quad.source), plain = draw(bare);
+        int differing = 0;
+        for (size_t i = 0; i < known.size(); ++i) differing += known[i] == plain[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(plain, draw({}));  // the piece is in the picture
     }
 }
 

@@ -489,6 +489,94 @@ template <bool Tinted>
     part.template operator()<BlendMode::Alpha>(solidTo, to);
 }
 
+// How far inside the opaque texels a pixel centre must map to count as
+// covered: half a texel for the bilinear neighbours, and a margin well
+// beyond the fixed-point error of a row's texel steps.
+constexpr double kCoverMargin = 0.25;
+
+// A convex polygon (at most 16 sides) seen along the rows of one quad:
+// how fast a row's point crosses each side is the same on every row, so
+// the part of a row inside takes no division.
+class HullAlongRows {
+public:
+    HullAlongRows(const std::vector<AlphaRuns::HalfPlane>& hull, double ub, double vb) {
+        for (const AlphaRuns::HalfPlane& h : hull) {
+            if (n_ == static_cast<int>(std::size(sides_))) break;  // never: polygons are made with 16 sides
+            const double slope = h.a * ub + h.b * vb;
+            sides_[n_++] = {h.a, h.b, h.c, slope != 0 ? 1.0 / slope : 0.0, slope > 0 ? 1 : (slope < 0 ? -1 : 0)};
+        }
+    }
+    bool empty() const { return n_ == 0; }
+
+    /// Narrows [from, to] to the x whose point (ua + ub * x, va + vb * x) lies inside.
+    void Narrow(double ua, double va, double& from, double& to) const {
+        for (int i = 0; i < n_; ++i) {
+            const Side& h = sides_[i];
+            const double need = h.c - h.a * ua - h.b * va;  // a * u + b * v >= c where slope * x >= need
+            if (h.sign > 0) from = std::max(from, need * h.inverse);
+            else if (h.sign < 0) to = std::min(to, need * h.inverse);
+            else if (need > 0) to = from - 1;
+        }
+    }
+
+private:
+    struct Side {
+        double a, b, c, inverse;
+        int sign;
+    };
+    Side sides_[16];
+    int n_ = 0;
+};
+
+// The pixels k of a turned row, pixel 0's texel point (u0, v0), that may
+// read ink (inside the ink polygon) and that surely read opaque texels only
+// (inside the opaque one, and far enough inside the rectangle that no read
+// is clamped); the same for every span of the row.
+struct TurnedRowParts {
+    Columns ink, solid;
+};
+
+inline TurnedRowParts turnedRowParts(const QuadDraw& q, const HullAlongRows& ink, const HullAlongRows& solid,
+                                     double u0, double v0, int n) {
+    auto pixels = [](double from, double to) {  // the k in [from, to]
+        const double limit = 1e9;
+        return Columns{ceilToInt(std::clamp(from, -limit, limit)), floorToInt(std::clamp(to, -limit, limit)) + 1};
+    };
+    TurnedRowParts parts;
+    double from = 0, to = n;
+    ink.Narrow(u0, v0, from, to);
+    parts.ink = pixels(from, to);
+    if (q.tint.a == 255 && !solid.empty()) {
+        const double inset = 0.5 + kCoverMargin, ub = q.toTexel.m[0][0], vb = q.toTexel.m[1][0];
+        solid.Narrow(u0, v0, from, to);
+        within(u0, ub, ub != 0 ? 1.0 / ub : 0.0, q.rectX + inset, q.rectX + q.rectWidth - inset, from, to);
+        within(v0, vb, vb != 0 ? 1.0 / vb : 0.0, q.rectY + inset, q.rectY + q.rectHeight - inset, from, to);
+        parts.solid = pixels(from, to);
+    }
+    return parts;
+}
+
+// A turned row over a texture whose polygons are known: pixels [ka, kb)
+// outside the ink part are skipped, those in the solid part stored without
+// blending, the rest blended. s16, t16 are pixel ka's point.
+template <bool Tinted>
+[[gnu::always_inline]] inline void putTurnedRowByAlpha(Color32* row, int ka, int kb, const QuadDraw& q,
+                                                       const TurnedRowParts& parts, int s16, int t16, int du16,
+                                                       int dv16, const Clamp& cx, const Clamp& cy) {
+    const int from = std::max(ka, parts.ink.x0), to = std::min(kb, parts.ink.x1);
+    if (from >= to) return;
+    const int solidFrom = std::clamp(parts.solid.x0, from, to);
+    const int solidTo = std::clamp(parts.solid.x1, solidFrom, to);
+    auto part = [&]<BlendMode Blend>(int k0, int k1) {
+        if (k0 < k1)
+            putFilteredRun<Blend, Tinted>(row + k0, k1 - k0, q.source, s16 + (k0 - ka) * du16, t16 + (k0 - ka) * dv16,
+                                          du16, dv16, cx, cy, q.tint);
+    };
+    part.template operator()<BlendMode::Alpha>(from, solidFrom);
+    part.template operator()<BlendMode::Replace>(solidFrom, solidTo);
+    part.template operator()<BlendMode::Alpha>(solidTo, to);
+}
+
 // Quads whose texel point moves by the same step from pixel to pixel.
 template <BlendMode Blend, bool Tinted>
 [[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
@@ -507,6 +595,13 @@ template <BlendMode Blend, bool Tinted>
     const int du16 = toFixed(ub, 65536.0), dv16 = toFixed(vb, 65536.0);
     const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
+    // Only rows that cross texel rows use the polygons.
+    static const std::vector<AlphaRuns::HalfPlane> kNone;
+    const bool turned = wide && dv16 != 0 && src.runs;
+    const HullAlongRows inkHull(turned ? src.runs->inkHull : kNone, ub, vb);
+    const HullAlongRows opaqueHull(turned ? src.runs->opaqueHull : kNone, ub, vb);
+    TurnedRowParts parts;  // of row partsRow: a row's spans come one after another
+    int partsRow = -1;
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
@@ -578,6 +673,9 @@ template <BlendMode Blend, bool Tinted>
             putScaledRowByAlpha<Tinted>(row, ka, kb, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
+        } else if (wide && Blend == BlendMode::Alpha && !inkHull.empty()) {
+            if (y != partsRow) parts = turnedRowParts(q, inkHull, opaqueHull, u0, v0, c.x1 - c.x0), partsRow = y;
+            putTurnedRowByAlpha<Tinted>(row, ka, kb, q, parts, s16, t16, du16, dv16, cx, cy);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {
@@ -735,11 +833,6 @@ struct Coverage {
     }
 };
 
-// How far inside the opaque texels a pixel centre must map to count as
-// covered: half a texel for the bilinear neighbours, and a margin well
-// beyond the fixed-point error of a row's texel steps.
-constexpr double kCoverMargin = 0.25;
-
 // The texel columns [lo, hi) opaque on every texel row in [j0, j1] (their
 // longest opaque runs), within the rectangle's columns.
 Interval solidColumns(const QuadDraw& q, int j0, int j1) {
@@ -763,7 +856,10 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
     const AlphaRuns::Core& core = q.source.runs->core;
     const double cx0 = std::max(core.x0, q.rectX) + inset, cx1 = std::min(core.x1, q.rectX + q.rectWidth) - inset;
     const double cy0 = std::max(core.y0, q.rectY) + inset, cy1 = std::min(core.y1, q.rectY + q.rectHeight) - inset;
+    const double rx0 = q.rectX + inset, rx1 = q.rectX + q.rectWidth - inset;
+    const double ry0 = q.rectY + inset, ry1 = q.rectY + q.rectHeight - inset;
     const auto& m = q.toTexel.m;
+    const HullAlongRows hull(q.source.runs->opaqueHull, m[0][0], m[1][0]);
     const double ub = m[0][0], vb = m[1][0];
     const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
     for (int y = box.y0; y < box.y1; ++y) {
@@ -777,9 +873,17 @@ void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) 
             const Interval solid = solidColumns(q, j0, j1);
             within(ua, ub, invUb, solid.x0 + inset, solid.x1 - inset, from, to);
         } else {
-            if (!(cx0 < cx1 && cy0 < cy1)) return;
-            within(ua, ub, invUb, cx0, cx1, from, to);
-            within(va, vb, invVb, cy0, cy1, from, to);
+            // Turned: the largest opaque rectangle and the opaque polygon,
+            // each within the rectangle far enough that no read is clamped.
+            within(ua, ub, invUb, rx0, rx1, from, to);
+            within(va, vb, invVb, ry0, ry1, from, to);
+            double coreFrom = from, coreTo = to;
+            within(ua, ub, invUb, cx0, cx1, coreFrom, coreTo);
+            within(va, vb, invVb, cy0, cy1, coreFrom, coreTo);
+            const Columns c = columns(coreFrom, coreTo, box);
+            if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
+            if (hull.empty()) continue;
+            hull.Narrow(ua, va, from, to);
         }
         const Columns c = columns(from, to, box);
         if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
@@ -853,6 +957,107 @@ AlphaRuns::Core opaqueCore(const Color32* texels, int width, int height) {
     return best;
 }
 
+// A convex polygon inside the opaque middle of a texture (see
+// AlphaRuns::opaqueHull): rays from the middle of its largest opaque
+// rectangle go out as far as the samples stay opaque, the polygon of their
+// ends is cut down to the half-planes of its edges (which keeps it convex
+// and inside), and every block of texels it comes near is checked; where
+// an edge cuts across a dent the rays are drawn in and it is tried again.
+std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int width, int height,
+                                                 const AlphaRuns::Core& core) {
+    constexpr int kRays = 16;
+    constexpr double kMargin = 0.25;  // beyond the fixed-point error of a row's steps
+    if (core.x1 - core.x0 < 3 || core.y1 - core.y0 < 3) return {};
+    // Block (i, j): texels {i, i + 1} x {j, j + 1}, all opaque; a sample at
+    // point p reads block floor(p - 0.5).
+    std::vector<uint8_t> solid(size_t(width) * size_t(height), 0);
+    auto opaque = [&](int x, int y) { return texels[ptrdiff_t(y) * width + x].a == 255; };
+    for (int j = 0; j + 1 < height; ++j)
+        for (int i = 0; i + 1 < width; ++i)
+            solid[size_t(j) * size_t(width) + size_t(i)] =
+                opaque(i, j) && opaque(i + 1, j) && opaque(i, j + 1) && opaque(i + 1, j + 1);
+    auto solidBlock = [&](int i, int j) {
+        return i >= 0 && j >= 0 && i + 1 < width && j + 1 < height && solid[size_t(j) * size_t(width) + size_t(i)];
+    };
+    // Samples within kMargin of p (a square smaller than a block) read the
+    // blocks of its corners.
+    auto safe = [&](double u, double v) {
+        const int i0 = floorToInt(u - 0.5 - kMargin), i1 = floorToInt(u - 0.5 + kMargin);
+        const int j0 = floorToInt(v - 0.5 - kMargin), j1 = floorToInt(v - 0.5 + kMargin);
+        return solidBlock(i0, j0) && solidBlock(i1, j0) && solidBlock(i0, j1) && solidBlock(i1, j1);
+    };
+    const double cu = (core.x0 + core.x1) / 2.0, cv = (core.y0 + core.y1) / 2.0;
+    if (!safe(cu, cv)) return {};
+    double reach[kRays];
+    const double kPi = 3.14159265358979323846;
+    for (int m = 0; m < kRays; ++m) {
+        const double du = std::cos(2 * kPi * m / kRays), dv = std::sin(2 * kPi * m / kRays);
+        double r = 0;
+        while (r < width + height && safe(cu + (r + 0.25) * du, cv + (r + 0.25) * dv)) r += 0.25;
+        if (r < 1) return {};  // a thin or dented middle: the rectangle covers it well enough
+        reach[m] = r;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<AlphaRuns::HalfPlane> hull;
+        double lo[2] = {cu, cv}, hi[2] = {cu, cv};
+        for (int m = 0; m < kRays; ++m) {
+            const int n = (m + 1) % kRays;
+            const double u0 = cu + reach[m] * std::cos(2 * kPi * m / kRays), v0 = cv + reach[m] * std::sin(2 * kPi * m / kRays);
+            const double u1 = cu + reach[n] * std::cos(2 * kPi * n / kRays), v1 = cv + reach[n] * std::sin(2 * kPi * n / kRays);
+            // The edge's inner side, the one facing the middle (rays run anticlockwise).
+            const double a = v0 - v1, b = u1 - u0;
+            hull.push_back({a, b, a * u0 + b * v0});
+            lo[0] = std::min(lo[0], u0), lo[1] = std::min(lo[1], v0), hi[0] = std::max(hi[0], u0), hi[1] = std::max(hi[1], v0);
+        }
+        // Every block whose square of samples, widened by the margin, is not
+        // wholly outside one of the half-planes must be opaque.
+        bool inside = true;
+        for (int j = floorToInt(lo[1] - 2); inside && j <= ceilToInt(hi[1] + 1); ++j)
+            for (int i = floorToInt(lo[0] - 2); inside && i <= ceilToInt(hi[0] + 1); ++i) {
+                if (solidBlock(i, j)) continue;  // most of them: no need to look at the sides
+                const double u0 = i + 0.5 - kMargin, u1 = i + 1.5 + kMargin;
+                const double v0 = j + 0.5 - kMargin, v1 = j + 1.5 + kMargin;
+                bool apart = false;
+                for (const auto& h : hull)
+                    apart = apart || std::max(h.a * u0, h.a * u1) + std::max(h.b * v0, h.b * v1) < h.c;
+                inside = apart;
+            }
+        if (inside) return hull;
+        for (double& r : reach) {
+            r -= 1.0;
+            if (r < 1) return {};
+        }
+    }
+    return {};
+}
+
+// A convex polygon around the texel points near ink (see
+// AlphaRuns::inkHull): a sample at p reads the texels whose centres lie
+// less than a texel from p across and up, so each row's first and last
+// texel that is not clear give the corners of a square that many texels
+// and the margin wide; the polygon has a side in each of 16 directions,
+// pushed out as far as the outermost corner.
+std::vector<AlphaRuns::HalfPlane> findInkHull(const std::vector<AlphaRuns::Row>& rows) {
+    constexpr double kReach = 1.0 + 0.25;  // a texel, and the margin of the row's steps
+    constexpr int kSides = 16;
+    std::vector<AlphaRuns::HalfPlane> planes;
+    for (int m = 0; m < kSides; ++m) {
+        const double a = std::cos(2 * 3.14159265358979323846 * m / kSides);
+        const double b = std::sin(2 * 3.14159265358979323846 * m / kSides);
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t y = 0; y < rows.size(); ++y) {
+            const AlphaRuns::Row& row = rows[y];
+            if (row.inkBegin >= row.inkEnd) continue;
+            const double v0 = double(y) + 0.5 - kReach, v1 = double(y) + 0.5 + kReach;
+            const double u0 = row.inkBegin + 0.5 - kReach, u1 = row.inkEnd - 0.5 + kReach;
+            least = std::min({least, a * u0 + b * v0, a * u0 + b * v1, a * u1 + b * v0, a * u1 + b * v1});
+        }
+        if (!std::isfinite(least)) return {};  // no ink at all
+        planes.push_back({a, b, least});
+    }
+    return planes;
+}
+
 } // namespace
 
 AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
@@ -878,6 +1083,8 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
     }
     out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
     out.core = opaqueCore(texels, width, height);
+    out.opaqueHull = findOpaqueHull(texels, width, height, out.core);
+    out.inkHull = findInkHull(out.rows);
     return out;
 }
 

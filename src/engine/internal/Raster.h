@@ -57,10 +57,24 @@ struct AlphaRuns {
     struct Core {
         int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
+    /// The texel points p with a * p.x + b * p.y >= c.
+    struct HalfPlane {
+        double a, b, c;
+    };
     std::vector<uint32_t> rowBegin;  ///< height + 1 offsets into runs
     std::vector<Run> runs;
     std::vector<Row> rows;
     Core core;
+    /// A convex polygon of texel points, as the half-planes that bound it
+    /// (none: no polygon), where a bilinear sample, and one a quarter texel
+    /// away in any direction, reads opaque texels only: for the opaque
+    /// middle of a round piece turned, which its largest rectangle covers
+    /// only in part.
+    std::vector<HalfPlane> opaqueHull;
+    /// A convex polygon of texel points outside which a bilinear sample,
+    /// and one a quarter texel away, reads clear texels only (none: no
+    /// polygon), so turned rows skip a piece's clear corners.
+    std::vector<HalfPlane> inkHull;
 
     static AlphaRuns Of(const Color32* texels, int width, int height);
 };

@@ -10,7 +10,7 @@ void freeAll(void* list) {
     };
     for (auto* node = static_cast<Node*>(list); node;) {
         Node* next = node->next;
-        ::operator delete(node, BlockRecycler::BlockSize);
+        ::operator delete(node);
         node = next;
     }
 }
@@ -33,7 +33,7 @@ void* BlockRecycler::Take() {
 
 void BlockRecycler::Give(void* block) noexcept {
     if (held_.load(std::memory_order_relaxed) >= MaxHeld) {
-        ::operator delete(block, BlockSize);
+        ::operator delete(block);
         return;
     }
     held_.fetch_add(1, std::memory_order_relaxed);

@@ -9,6 +9,8 @@
 //   directory flushes ("dir_flushes") that 10,000 changes of 100 names cause,
 //   changed in turn (/0, no two neighbours share a name; the floor is 100,
 //   one write per name) and in runs of 100 per name (/1).
+// The timed SetInt cases count the heap allocations made in the timed span
+// ("allocs", per SetInt; the worker is idle or held back meanwhile).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "lite/data/utils/FileOps.h"
 #include "lite/log/ILogAppender.h"
 #include "lite/log/Log.h"
@@ -79,6 +82,26 @@ public:
     std::atomic<long> writes{0};
 };
 
+// Times one call and counts the allocations made during it.
+class TimedSpan {
+public:
+    template <class F>
+    void Run(benchmark::State& state, F&& f) {
+        const std::uint64_t before = Bench::AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const auto end = std::chrono::steady_clock::now();
+        allocations_ += Bench::AllocationCount() - before;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["allocs"] = static_cast<double>(allocations_) / static_cast<double>(state.iterations());
+    }
+
+private:
+    std::uint64_t allocations_ = 0;
+};
+
 void quietLog() {
     Log::SetLogMask(VeskLogType::Error);
     Log::SetDebugEnabled(false);
@@ -117,13 +140,13 @@ BENCHMARK(BM_SetIntWhileWorkerWrites)->Iterations(100'000);
 // main thread as cold as a game's frame gap does.
 void BM_SetIntFloorAfterIdle(benchmark::State& state) {
     std::map<std::string, std::string, std::less<>> map;
+    TimedSpan span;
     int n = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-        const auto start = std::chrono::steady_clock::now();
-        map.insert_or_assign("level", fmt::format("{}", ++n));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        span.Run(state, [&] { map.insert_or_assign("level", fmt::format("{}", ++n)); });
     }
+    span.Report(state);
     benchmark::DoNotOptimize(map);
 }
 BENCHMARK(BM_SetIntFloorAfterIdle)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -137,14 +160,14 @@ void BM_SetIntAfterIdle(benchmark::State& state) {
     quietLog();
     BenchDir dir;
     PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
+    TimedSpan span;
     int n = 0;
     for (auto _ : state) {
         waitForSaves();
         if (state.range(0) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-        const auto start = std::chrono::steady_clock::now();
-        props.SetInt("level", ++n);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        span.Run(state, [&] { props.SetInt("level", ++n); });
     }
+    span.Report(state);
     waitForSaves();
 }
 BENCHMARK(BM_SetIntAfterIdle)->Arg(0)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -157,13 +180,13 @@ void BM_SetIntPausedAfterSleep(benchmark::State& state) {
     BenchDir dir;
     PropsSaveData props(std::make_shared<Persist::Source::TextFilesSource>(dir.Path(), kKey));
     DataPersistManager::Pause(1'000'000);
+    TimedSpan span;
     int n = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto start = std::chrono::steady_clock::now();
-        props.SetInt("level", ++n);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        span.Run(state, [&] { props.SetInt("level", ++n); });
     }
+    span.Report(state);
     DataPersistManager::Restart();
     waitForSaves();
 }

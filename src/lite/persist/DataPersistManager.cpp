@@ -107,14 +107,12 @@ Entry takeCoalesced(std::vector<Entry>& tasks, std::size_t& at, std::vector<Entr
     return entry;
 }
 
-// Moves the tasks the worker has run to `to`, for the appending thread to
-// release. The vector that held them stays, for the worker to fill again:
-// its memory is the worker's, and never freed on another thread.
+// Swaps the tasks the worker has run into `to`, an emptied vector of the
+// appending thread, for it to release. The queue keeps `to`'s memory for the
+// worker to fill again, so in steady state neither side allocates, and
+// memory is freed on another thread only when one side has outgrown it.
 void takeRan(Queue& q, std::vector<Entry>& to) VESK_REQUIRES(q.lock) {
-    if (q.ran.empty()) return;
-    to.reserve(q.ran.size());
-    for (Entry& e : q.ran) to.push_back(std::move(e));
-    q.ran.clear();
+    if (!q.ran.empty()) to.swap(q.ran);
 }
 
 // Moves `from` to the end of `to`.
@@ -257,20 +255,45 @@ private:
     }
 };
 
-void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
-    if (!task) return;
-    std::optional<std::string> name = nameOf(*task);
-    Queue& q = queue();
-    std::vector<Entry> ran; // released after the lock, on this thread
-    LockGuard guard(q.lock);
-    takeRan(q, ran);
-    q.buffer.push_back({std::move(task), std::move(name)});
+namespace {
+
+// Queues `entry` and starts or wakes the worker when allowed. A task of the
+// tail's name replaces the tail at once, as the worker would when taking
+// them, so a name changed again and again while the queue waits holds one
+// task; the replaced one goes to `dropped`.
+void push(Queue& q, Entry&& entry, std::vector<Entry>& dropped) VESK_REQUIRES(q.lock) {
+    if (entry.name && !q.buffer.empty() && q.buffer.back().name == entry.name) {
+        dropped.push_back(std::move(q.buffer.back()));
+        q.buffer.back() = std::move(entry);
+    } else {
+        q.buffer.push_back(std::move(entry));
+    }
     const std::int64_t until = q.pauseTime.load();
     if (until > 0) {
         if (now() <= until) return;
         q.pauseTime.store(0);
     }
     if (!q.runing.load()) SaveWorker::Start(q);
+}
+
+// Each appending thread's emptied vector for the tasks it releases, taken
+// out while in use (a task's destructor may append again).
+thread_local std::vector<Entry> spareRan;
+
+} // namespace
+
+void DataPersistManager::Append(std::shared_ptr<IPersistTask> task) {
+    if (!task) return;
+    std::optional<std::string> name = nameOf(*task);
+    Queue& q = queue();
+    std::vector<Entry> ran = std::move(spareRan); // released after the lock, on this thread
+    {
+        LockGuard guard(q.lock);
+        takeRan(q, ran);
+        push(q, {std::move(task), std::move(name)}, ran);
+    }
+    ran.clear();
+    if (spareRan.capacity() < ran.capacity()) spareRan = std::move(ran);
 }
 
 void DataPersistManager::Pause() { Pause(DefaultPauseMS); }

@@ -39,7 +39,8 @@ public:
 
     /// Queues `task` at the tail and starts the worker unless a pause is in
     /// force; a pause whose window has passed is cleared here. Null is
-    /// ignored. The task's Name() is read here, once; when it throws, "Save
+    /// ignored. A waiting tail task of the same name is replaced (and
+    /// released) here, since coalescing would drop it anyway. The task's Name() is read here, once; when it throws, "Save
     /// data task name error, message=<message>" is logged and the task runs
     /// without coalescing.
     static void Append(std::shared_ptr<IPersistTask> task);

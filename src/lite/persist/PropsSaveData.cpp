@@ -18,20 +18,31 @@ PropsSaveData::PropsSaveData(TextSourcePtr source) : source_(std::move(source)) 
 bool PropsSaveData::Has(std::string_view name) const { return source_->Has(name); }
 
 void PropsSaveData::SetValue(const std::string& name, const std::optional<std::string>& value) {
-    // An equal value whose last write failed is written again.
-    const std::string* current = source_->Find(name);
-    const bool equal = value ? current && *current == *value : !current;
-    if (equal && (!value || !source_->IsUnwritten(name))) return;
-    source_->Create(name, value);
+    if (value) {
+        source_->SetText(name, *value);
+        return;
+    }
+    // None equals a missing value; for a present one Create logs the refusal.
+    if (source_->Find(name)) source_->Create(name, value);
 }
 
 void PropsSaveData::Delete(const std::string& name) { source_->Delete(name); }
 
+namespace {
+
+// An integer's text in a buffer of its own, without a string.
+std::string_view view(const fmt::format_int& text) { return {text.data(), text.size()}; }
+
+} // namespace
+
 // Integers through fmt::format_int, which formats without parsing a format
-// string: less code to run, and so to fetch, on a cold call.
-void PropsSaveData::SetInt(const std::string& name, std::int32_t value) { SetValue(name, fmt::format_int(value).str()); }
+// string, straight into the source: less code to run, and so to fetch, on a
+// cold call, and no temporary text.
+void PropsSaveData::SetInt(const std::string& name, std::int32_t value) {
+    source_->SetText(name, view(fmt::format_int(value)));
+}
 void PropsSaveData::SetLong(const std::string& name, std::int64_t value) {
-    SetValue(name, fmt::format_int(value).str());
+    source_->SetText(name, view(fmt::format_int(value)));
 }
 void PropsSaveData::SetFloat(const std::string& name, float value) { SetValue(name, PropsTextForms::FloatText(value)); }
 void PropsSaveData::SetDouble(const std::string& name, double value) {
@@ -40,7 +51,7 @@ void PropsSaveData::SetDouble(const std::string& name, double value) {
 void PropsSaveData::SetBool(const std::string& name, bool value) { SetValue(name, PropsTextForms::BoolText(value)); }
 void PropsSaveData::SetDecimal(const std::string& name, const Decimal& value) { SetValue(name, value.ToString()); }
 void PropsSaveData::SetByte(const std::string& name, std::uint8_t value) {
-    SetValue(name, fmt::format_int(static_cast<unsigned>(value)).str());
+    source_->SetText(name, view(fmt::format_int(static_cast<unsigned>(value))));
 }
 void PropsSaveData::SetChar(const std::string& name, char16_t value) { SetValue(name, PropsTextForms::CharText(value)); }
 

@@ -185,6 +185,27 @@ TEST_F(SaveQueue, ATaskWhoseNameThrowsIsLoggedAndTheQueueGoesOn) {
                                         "Save data error, name=, message=disk full"}));
 }
 
+// A waiting task followed by one of its name would be dropped unrun: it is
+// released at once, so a name changed again and again holds one task. Only
+// the tail is compared, so the order of other names stays as queued.
+TEST_F(SaveQueuePause, AWaitingTaskOfTheSameNameIsReplacedAtOnce) {
+    RunLog log;
+    DataPersistManager::Pause(60000);
+    auto a1 = task(log, "A", "1");
+    std::weak_ptr<RecordingTask> a1Left = a1;
+    DataPersistManager::Append(std::move(a1));
+    auto a2 = task(log, "A", "2");
+    std::weak_ptr<RecordingTask> a2Left = a2;
+    DataPersistManager::Append(std::move(a2));
+    EXPECT_TRUE(a1Left.expired());
+    DataPersistManager::Append(task(log, "B", "1"));
+    DataPersistManager::Append(task(log, "A", "3"));
+    EXPECT_FALSE(a2Left.expired());
+    DataPersistManager::Restart();
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"A:2", "B:1", "A:3"}));
+}
+
 // Handing work to a parked worker sets a flag: the next burst starts no
 // thread, right after the last one and after a quiet time within the
 // worker's parked time (in ms).

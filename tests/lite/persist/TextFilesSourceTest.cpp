@@ -190,17 +190,18 @@ class TextFilesUnsafeName : public TextFiles, public ::testing::WithParamInterfa
 
 // A name is one file inside the save directory: nothing may be written or
 // deleted anywhere else.
-TEST_P(TextFilesUnsafeName, IsRefusedByCreateUpdateAndDelete) {
+TEST_P(TextFilesUnsafeName, IsRefusedByCreateUpdateSetTextAndDelete) {
     const UnsafeNameCase& c = GetParam();
     put("outside/victim", "keep me");
     TextFilesSource source(at("outside/save"), std::nullopt);
     LogCapture capture;
     source.Create(c.name, "x");
     source.Update(c.name, "x");
+    source.SetText(c.name, "x");
     source.Delete(c.name);
     ASSERT_TRUE(WaitForSaves());
     const std::string error = "Save data name is not a plain file name : \"" + c.shown + "\"";
-    EXPECT_EQ(capture.messages(VeskLogType::Error), (std::vector<std::string>{error, error, error}));
+    EXPECT_EQ(capture.messages(VeskLogType::Error), (std::vector<std::string>{error, error, error, error}));
     EXPECT_TRUE(source.Keys().empty());
     EXPECT_EQ(text("outside/victim"), "keep me");
     EXPECT_EQ(entries("outside"), (std::vector<std::string>{"save", "victim"}));
@@ -216,6 +217,25 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeNameCase{"dot", ".", "."}, UnsafeNameCase{"dot_dot", "..", ".."},
                       UnsafeNameCase{"nul", std::string("vic\0tim", 7), "vic\\0tim"},
                       UnsafeNameCase{"empty", "", ""}));
+
+// SetText replaces a present text in place and queues its write; an equal
+// text that has reached its file queues nothing; a new name is added.
+TEST_F(TextFiles, SetTextWritesOnlyAChange) {
+    PersistUtils::WriteDataFile(dir(), "level", "5", key);
+    TextFilesSource source(dir(), key);
+    LogCapture capture;
+    source.SetText("level", "5");
+    source.SetText("level", "12345678901234567890"); // longer than a short string holds
+    source.SetText("gold", "7");
+    EXPECT_EQ(source.Cache(), (TextMap{{"gold", "7"}, {"level", "12345678901234567890"}}));
+    ASSERT_TRUE(WaitForSaves());
+    source.SetText("level", "12345678901234567890");
+    source.SetText("level", "6");
+    ASSERT_TRUE(WaitForSaves());
+    EXPECT_EQ(writes(capture).size(), 3u);
+    TextFilesSource again(dir(), key);
+    EXPECT_EQ(again.Cache(), (TextMap{{"gold", "7"}, {"level", "6"}}));
+}
 
 TEST_F(TextFiles, NamesWithDotsAndSpacesAreFine) {
     TextFilesSource source(dir(), key);

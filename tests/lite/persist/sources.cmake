@@ -1,5 +1,6 @@
 vesk_tests(
   ArchiveUtilsTest.cpp
+  BlockRecyclerTest.cpp
   DataPersistManagerTest.cpp
   PersistUtilsTest.cpp
   PropsSaveDataTest.cpp

@@ -38,6 +38,12 @@ TextMap ATextSource::FindWithPrefix(std::string_view prefix) const {
     return found;
 }
 
+void ATextSource::SetText(const std::string& name, std::string_view text) {
+    const std::string* current = Find(name);
+    if (current && *current == text && !IsUnwritten(name)) return;
+    Create(name, std::string(text));
+}
+
 bool ATextSource::IsUnwritten(std::string_view) const { return false; }
 
 } // namespace Tech::Vesk::Persist::Source

@@ -44,6 +44,10 @@ public:
     virtual void Update(const std::string& name, const std::optional<std::string>& text) = 0;
     /// Removes the entry.
     virtual void Delete(const std::string& name) = 0;
+    /// Stores `text` as Create does, unless it equals the current text and
+    /// has reached storage (IsUnwritten is false); PropsSaveData's setters
+    /// come here. A source may do this in one lookup of its map.
+    virtual void SetText(const std::string& name, std::string_view text);
     /// Whether the value of `name` has not reached storage because its last
     /// write failed; PropsSaveData then writes it again even when unchanged.
     virtual bool IsUnwritten(std::string_view name) const;

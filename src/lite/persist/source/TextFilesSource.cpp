@@ -83,7 +83,27 @@ void TextFilesSource::Create(const std::string& name, const std::optional<std::s
         return;
     }
     cache_.insert_or_assign(name, *text);
-    DataPersistManager::Append(std::make_shared<TextDataSaveTask>(target_, name, *text, ticketFor(name)));
+    queueWrite(name, *text);
+}
+
+void TextFilesSource::SetText(const std::string& name, std::string_view text) {
+    auto it = cache_.lower_bound(name);
+    if (it != cache_.end() && it->first == name) {
+        // Every name in the map was accepted when it came in (loading reads
+        // only plain file names and skips temporary ones), so it is not
+        // checked again. An equal value whose last write failed is written again.
+        if (it->second == text && !IsUnwritten(name)) return;
+        it->second.assign(text);
+    } else {
+        if (!acceptsName(name)) return;
+        it = cache_.emplace_hint(it, name, text);
+    }
+    queueWrite(name, it->second);
+}
+
+void TextFilesSource::queueWrite(const std::string& name, const std::string& text) {
+    DataPersistManager::Append(std::allocate_shared<TextDataSaveTask>(
+        RecyclingAllocator<TextDataSaveTask>(taskBlocks_), target_, name, text, ticketFor(name)));
 }
 
 void TextFilesSource::Update(const std::string& name, const std::optional<std::string>& text) {

@@ -20,6 +20,7 @@
 
 #include "lite/persist/PersistUtils.h"
 #include "lite/persist/source/ATextSource.h"
+#include "lite/persist/source/BlockRecycler.h"
 #include "lite/persist/source/TextDataSaveTask.h"
 #include "lite/persist/source/WriteTicket.h"
 
@@ -46,6 +47,9 @@ public:
     void Update(const std::string& name, const std::optional<std::string>& text) override;
     /// Removes the entry and queues the deletion of its file (also when absent).
     void Delete(const std::string& name) override;
+    /// As ATextSource::SetText, with one lookup of the map for a present
+    /// name, whose text is replaced in place.
+    void SetText(const std::string& name, std::string_view text) override;
     /// Whether the last write of `name` that ran failed (after its retries)
     /// and no write of it has succeeded since.
     bool IsUnwritten(std::string_view name) const override;
@@ -53,11 +57,14 @@ public:
 private:
     bool acceptsName(const std::string& name) const;
     void load();
+    void queueWrite(const std::string& name, const std::string& text);
     WriteTicket ticketFor(const std::string& name);
 
     std::shared_ptr<const TextDataSaveTask::Target> target_;
     // Per name, shared with its queued tasks; kept for the source's life.
     std::map<std::string, std::shared_ptr<NameWriteState>, std::less<>> writes_;
+    // The memory of the write tasks, reused once the queue releases them.
+    std::shared_ptr<BlockRecycler> taskBlocks_ = std::make_shared<BlockRecycler>();
 };
 
 } // namespace Tech::Vesk::Persist::Source

@@ -326,16 +326,16 @@ template <BlendMode Blend, bool Tinted>
     const int iMax = std::clamp(std::max(first, last) + 1, iMin + 1, cx.hi);
     mixed.resize(static_cast<size_t>(iMax - iMin + 2) * 4);
     const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
-    auto mix = [&](int i, u16x8 low, u16x8 high) {
-        const u16x8 column = (low * ay + high * by + 128) >> 8;
-        std::memcpy(mixed.data() + static_cast<size_t>(i - iMin) * 4, &column, sizeof column);
+    auto mix = [&](int at, u16x8 low, u16x8 high) {
+        const u16x8 down = (low * ay + high * by + 128) >> 8;
+        std::memcpy(mixed.data() + static_cast<size_t>(at - iMin) * 4, &down, sizeof down);
     };
-    int i = iMin;
-    for (; i + 1 <= iMax; i += 2) mix(i, load2(r0 + i), load2(r1 + i));
-    if (i == iMax) {
+    int column = iMin;
+    for (; column + 1 <= iMax; column += 2) mix(column, load2(r0 + column), load2(r1 + column));
+    if (column == iMax) {
         // The last column alone: a pair would read the texel after the
         // rectangle, which may lie past the texture's last row.
-        mix(i, load1(r0 + i), load1(r1 + i));
+        mix(column, load1(r0 + column), load1(r1 + column));
     }
     const uint16_t* base = mixed.data() - static_cast<ptrdiff_t>(iMin) * 4;
     auto sample = [&](int s8) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "common/NetWait.h"
 #include "engine/Player.h"
 #include "lite/log/Log.h"
+#include "lite/persist/DataPersistManager.h"
 #include "main/update/ReleaseStore.h"
 #include "main/update/Updater.h"
 
@@ -59,6 +61,38 @@ void killAtChange() {
     if (gKillAtChange >= 0 && gKillAtChange-- == 0) ::raise(SIGKILL);
 }
 
+// The development server in a child process, killed when this ends.
+struct ServerProcess {
+    explicit ServerProcess(const Cli::DevServerOptions& options) {
+        int ends[2];
+        if (::pipe(ends) != 0) throw std::runtime_error("no pipe for the server process");
+        pid = ::fork();
+        if (pid < 0) throw std::runtime_error("no server process");
+        if (pid == 0) {
+            ::close(ends[0]);
+            Cli::DevServer server(options);
+            server.Start();
+            const std::string url = server.BaseUrl() + "\n";
+            if (::write(ends[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) ::_exit(2);
+            for (;;) ::pause();
+        }
+        ::close(ends[1]);
+        char c;
+        while (::read(ends[0], &c, 1) == 1 && c != '\n') baseUrl += c;
+        ::close(ends[0]);
+        if (baseUrl.empty()) throw std::runtime_error("the server process did not start");
+    }
+    ~ServerProcess() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    pid_t pid = -1;
+    std::string baseUrl;
+};
+
 class UpdateKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,13 +101,18 @@ protected:
         fs::create_directories(data());
         packaged_ = Testing::PublishRelease(package(), 1, kRelease1, key_);
         Testing::PublishRelease(folder_ / "server", 2, release2(), key_);
+        // The clients are forked from this process, which must then run no
+        // other thread: one inside malloc or holding any lock at the fork
+        // would leave the child that lock held for ever. So the server runs
+        // in a process of its own, and an idle save worker left by an
+        // earlier test of the program ends first.
+        ASSERT_TRUE(Persist::detail::EndIdleWorker(std::chrono::seconds(20)));
         Cli::DevServerOptions options;
         options.root = folder_ / "server";
         server_.emplace(options);
-        server_->Start();
     }
     void TearDown() override {
-        server_->Stop();
+        server_.reset();
         fs::remove_all(folder_);
     }
 
@@ -95,7 +134,7 @@ protected:
         config.dataPath = data();
         auto& player = Engine::Player::Start(config);
         UpdaterSettings settings;
-        settings.serverUrl = server_->BaseUrl();
+        settings.serverUrl = server_->baseUrl;
         Updater updater(store(), settings);
         const bool settled = Testing::RunFramesUntil(player, [&] {
             const auto phase = updater.Poll().phase;
@@ -117,15 +156,24 @@ protected:
             std::this_thread::sleep_for(*delay);
             ::kill(child, SIGKILL);
         }
+        // A client that hangs is killed too, and the test fails on its status.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         int status = 0;
-        ::waitpid(child, &status, 0);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return status;
     }
 
     ::Runtime::Ed25519SigningKey key_ = ::Runtime::Ed25519SigningKey::Generate();
     fs::path folder_;
     std::string packaged_;
-    std::optional<Cli::DevServer> server_;
+    std::optional<ServerProcess> server_;
 };
 
 TEST_F(UpdateKillTest, KilledAtRandomPointsOfDownloadAndApplyAlwaysLeavesAWholeReleaseThatStarts) {

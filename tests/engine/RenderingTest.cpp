@@ -427,6 +427,126 @@ TEST(RasterTest, TurnedQuadsDrawTheSamePixelsAsFromBareTexels) {
     }
 }
 
+// Every filtered pixel of a scaled or turned quad is the documented mix of
+// its four texels in 1/256 steps, down the rows first, then across, each
+// rounded, whatever run of the row it falls in: the quad is cut at every
+// offset on both sides, so each pixel is drawn early, late and alone in a
+// run of every length. The maps are in sixteenths and every pixel centre
+// maps a 64th of a texel off the texel lines, so the reference's points
+// are exact and no centre lies on the rectangle's edge. Texels around the
+// rectangle differ from its edge, which a read outside it would show.
+TEST(RasterTest, FilteredQuadsMixEveryPixelInFixedPointSteps) {
+    namespace raster = Engine::detail;
+    auto texture = Texture2D::Create(13, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) {
+            const uint8_t alpha = (x + y) % 5 == 0 ? 0 : (x * y) % 4 == 0 ? 255 : uint8_t(40 + x * 13 + y * 7);
+            texture->SetPixel(x, y, {uint8_t(x * 19 + y), uint8_t(y * 23 + x * 3), uint8_t(250 - x * 11 - y * 5), alpha});
+        }
+    constexpr int kWide = 40, kHigh = 34;
+    struct Map {
+        const char* name;
+        double ub, uc, vb, vc;  // texel point (ub * x + uc * y, vb * x + vc * y) + offset, in sixteenths
+        int rectX, rectY, rectWidth, rectHeight;
+    } maps[] = {
+        {"turned", 5 / 16.0, -3 / 16.0, 3 / 16.0, 5 / 16.0, 2, 1, 9, 8},
+        {"turned-back-mirrored", -7 / 16.0, 2 / 16.0, 2 / 16.0, 7 / 16.0, 2, 1, 9, 8},
+        {"turned-about-one-to-one", 15 / 16.0, 6 / 16.0, -6 / 16.0, 15 / 16.0, 1, 2, 11, 8},
+        {"scaled", 10 / 16.0, 0, 0, 12 / 16.0, 2, 1, 9, 8},
+        {"turned-narrowest", 3 / 16.0, -1 / 16.0, 1 / 16.0, 3 / 16.0, 5, 4, 2, 2},
+    };
+    const Color32 tints[] = {{255, 255, 255, 255}, {200, 130, 255, 170}};
+    auto background = [](int x, int y) {
+        return Color32{uint8_t(x * 6 + y), uint8_t(y * 7), uint8_t(x * 5 + 40), uint8_t(60 + (x * 3 + y * 5) % 190)};
+    };
+    auto channel = [](Color32 c, int k) { return k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a; };
+    for (const Map& map : maps)
+        for (const Color32 tint : tints)
+            for (const auto blend : {raster::BlendMode::Alpha, raster::BlendMode::Replace}) {
+                SCOPED_TRACE(std::string(map.name) + (tint.r == 255 ? "" : " tinted") +
+                             (blend == raster::BlendMode::Alpha ? " alpha" : " replace"));
+                raster::QuadDraw quad;
+                quad.source = raster::TexelsOf(*texture);
+                quad.rectX = map.rectX, quad.rectY = map.rectY;
+                quad.rectWidth = map.rectWidth, quad.rectHeight = map.rectHeight;
+                quad.tint = tint;
+                quad.blend = blend;
+                // The target's middle onto the rectangle's, to a 32nd, then a 64th off.
+                const double midU = map.rectX + map.rectWidth / 2.0 - map.ub * kWide / 2 - map.uc * kHigh / 2;
+                const double midV = map.rectY + map.rectHeight / 2.0 - map.vb * kWide / 2 - map.vc * kHigh / 2;
+                auto& m = quad.toTexel.m;
+                m[0][0] = map.ub, m[0][1] = map.uc, m[0][2] = std::round(midU * 32) / 32 + 1 / 64.0;
+                m[1][0] = map.vb, m[1][1] = map.vc, m[1][2] = std::round(midV * 32) / 32 + 1 / 64.0;
+                auto texel = [&](int i, int j) {
+                    return texture->GetPixel(std::clamp(i, map.rectX, map.rectX + map.rectWidth - 1),
+                                             std::clamp(j, map.rectY, map.rectY + map.rectHeight - 1));
+                };
+                // The quad's pixels as the rules give them, and which they are.
+                ReferenceImage expected(kWide, kHigh);
+                std::vector<bool> covered(size_t(kWide) * kHigh, false);
+                int drawn = 0;
+                for (int y = 0; y < kHigh; ++y)
+                    for (int x = 0; x < kWide; ++x) {
+                        const double u = m[0][0] * (x + 0.5) + m[0][1] * (y + 0.5) + m[0][2];
+                        const double v = m[1][0] * (x + 0.5) + m[1][1] * (y + 0.5) + m[1][2];
+                        if (u < map.rectX || u >= map.rectX + map.rectWidth || v < map.rectY ||
+                            v >= map.rectY + map.rectHeight)
+                            continue;
+                        const int s8 = int(std::lround((u - 0.5) * 256)), t8 = int(std::lround((v - 0.5) * 256));
+                        const int i = s8 >> 8, j = t8 >> 8, wx = s8 & 255, wy = t8 & 255;
+                        uint8_t mixed[4];
+                        for (int k = 0; k < 4; ++k) {
+                            auto down = [&](int column) {
+                                return (channel(texel(column, j), k) * (256 - wy) + channel(texel(column, j + 1), k) * wy + 128) >> 8;
+                            };
+                            mixed[k] = uint8_t((down(i) * (256 - wx) + down(i + 1) * wx + 128) >> 8);
+                        }
+                        expected.at(x, y) = ReferenceImage::Tinted({mixed[0], mixed[1], mixed[2], mixed[3]}, tint);
+                        covered[size_t(y) * kWide + x] = true;
+                        ++drawn;
+                    }
+                ASSERT_GT(drawn, 40);
+                // Rows cut to start and end at every offset of an eight-pixel step.
+                for (int cutLeft = 0; cutLeft < 9; ++cutLeft)
+                    for (int cutRight = 0; cutRight < 9; ++cutRight) {
+                        SCOPED_TRACE(std::to_string(cutLeft) + " cut on the left, " + std::to_string(cutRight) +
+                                     " on the right");
+                        std::vector<Color32> pixels(size_t(kWide) * kHigh);
+                        for (int y = 0; y < kHigh; ++y)
+                            for (int x = 0; x < kWide; ++x) pixels[size_t(y) * kWide + x] = background(x, y);
+                        // The cuts move with the row so that every row's run is cut differently.
+                        auto leftEnd = [&](int y) { return (cutLeft * 5 + y) % 17; };
+                        auto rightEnd = [&](int y) { return kWide - (cutRight * 3 + y) % 13; };
+                        for (int y = 0; y < kHigh; ++y) {
+                            quad.bounds = {leftEnd(y), y, rightEnd(y), y + 1};
+                            raster::DrawQuad({pixels.data(), kWide, kHigh}, quad);
+                        }
+                        int differing = 0;
+                        for (int y = 0; y < kHigh && differing < 5; ++y) {
+                            const int left = leftEnd(y), right = rightEnd(y);
+                            for (int x = 0; x < kWide; ++x) {
+                                const Color32 want = expected.at(x, y);
+                                Color32 below = background(x, y);
+                                const bool inside = x >= left && x < right && covered[size_t(y) * kWide + x];
+                                if (inside && blend == raster::BlendMode::Replace) below = want;
+                                else if (inside) {
+                                    ReferenceImage one(1, 1, below);
+                                    one.Blend(0, 0, want);
+                                    below = one.at(0, 0);
+                                }
+                                const Color32 got = pixels[size_t(y) * kWide + x];
+                                if (got != below && differing++ < 5)
+                                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(got.r) << " " << int(got.g)
+                                                  << " " << int(got.b) << " " << int(got.a) << ", expected "
+                                                  << int(below.r) << " " << int(below.g) << " " << int(below.b) << " "
+                                                  << int(below.a);
+                            }
+                        }
+                        ASSERT_EQ(differing, 0);
+                    }
+            }
+}
+
 TEST_F(RenderingTest, PerspectiveViewsShrinkDistantSpritesAndSkipThoseBehindTheEye) {
     // An eye at the origin looking along +z, focal length 200 pixels, the
     // centre of the view at pixel (32, 24): pixel = 200 * (x, y) / z + centre.

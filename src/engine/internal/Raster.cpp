@@ -8,6 +8,14 @@
 #include <memory>
 #include <span>
 
+// The eight-pixel filter needs GCC's per-function targets (see putFilteredRunWide).
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define VESK_RASTER_WIDE 1
+#include <immintrin.h>
+#else
+#define VESK_RASTER_WIDE 0
+#endif
+
 namespace Engine::detail {
 namespace {
 
@@ -281,11 +289,130 @@ inline u16x8 bilinearLanes(const TexelSource& src, int s8, int t8, int xLo, int 
     return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
 }
 
+#if VESK_RASTER_WIDE
+// Whether the machine has AVX2, asked once when the program starts.
+const bool kWideFilter = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Lanes of eight pixels for putFilteredRunWide; a pixel's channels as two
+// 16-bit halves of a 32-bit lane: red and blue ("even"), green and alpha.
+#define VESK_WIDE [[gnu::always_inline]] __attribute__((target("avx2"))) inline
+VESK_WIDE __m256i evenOf(__m256i p) { return _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)); }
+VESK_WIDE __m256i oddOf(__m256i p) { return evenOf(_mm256_srli_epi32(p, 8)); }
+// Both 16-bit halves of each lane get the lane's weight.
+VESK_WIDE __m256i twice(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+// (a * wa + b * wb + 128) >> 8 in 16-bit lanes, wa + wb = 256.
+VESK_WIDE __m256i mixWide(__m256i a, __m256i b, __m256i wa, __m256i wb) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+VESK_WIDE __m256i div255Wide(__m256i v) {
+    const __m256i r = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(r, 8)), 8);
+}
+// The texel pairs at row[offsets[a]], ..., row[offsets[d]], two by two in
+// the halves: a, b in the low one.
+VESK_WIDE __m256 fourPairs(const Color32* row, const int* offsets, int a, int b, int c, int d) {
+    auto two = [](const Color32* p, const Color32* q) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+    };
+    const __m128i low = two(row + offsets[a], row + offsets[b]), high = two(row + offsets[c], row + offsets[d]);
+    return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+}
+#undef VESK_WIDE
+
+// Filtered pixels along a row as putFilteredRun gives them, eight a step:
+// the texel indices and weights of eight pixels are integer lanes, the
+// four texels of each are loaded, and every pixel is mixed in the same
+// 16-bit steps (down the rows, then across, rounding each time), with its
+// red and blue in one register and green and alpha in another. Called
+// only where kWideFilter holds.
+template <BlendMode Blend, bool Tinted>
+__attribute__((target("avx2"), noinline)) void putFilteredRunWide(Color32* out, int n, const TexelSource& src,
+                                                                  int s16, int t16, int du16, int dv16,
+                                                                  const Clamp& cx, const Clamp& cy, Color32 tint) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i s = _mm256_add_epi32(_mm256_set1_epi32(s16), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du16)));
+    __m256i t = _mm256_add_epi32(_mm256_set1_epi32(t16), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv16)));
+    const __m256i ds = _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(du16) * 8u));
+    const __m256i dt = _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(dv16) * 8u));
+    const __m256i half = _mm256_set1_epi32(128), low8 = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    const __m256i xLo = _mm256_set1_epi32(cx.lo), xLast = _mm256_set1_epi32(cx.hi - 1);
+    const __m256i yLo = _mm256_set1_epi32(cy.lo), yLast = _mm256_set1_epi32(cy.hi - 1);
+    const __m256i width = _mm256_set1_epi32(src.width);
+    const __m256i tintEven = _mm256_set1_epi32(tint.r | (tint.b << 16)), tintOdd = _mm256_set1_epi32(tint.g | (tint.a << 16));
+    int k = 0;
+    for (; k < n; k += 8, s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt)) {
+        // The last step may hold fewer than eight pixels: the lanes past the
+        // run still read texels inside the rectangle (their points are
+        // clamped as any), but only the run's pixels are loaded and stored.
+        const bool whole = k + 8 <= n;
+        const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), lane);
+        const __m256i s8 = _mm256_srai_epi32(_mm256_add_epi32(s, half), 8);
+        const __m256i t8 = _mm256_srai_epi32(_mm256_add_epi32(t, half), 8);
+        __m256i i = _mm256_srai_epi32(s8, 8), wx = _mm256_and_si256(s8, low8);
+        __m256i j = _mm256_srai_epi32(t8, 8), wy = _mm256_and_si256(t8, low8);
+        // Outside the rectangle the pair moves inside and the weight to its edge texel.
+        const __m256i left = _mm256_cmpgt_epi32(xLo, i), right = _mm256_cmpgt_epi32(i, xLast);
+        i = _mm256_blendv_epi8(_mm256_blendv_epi8(i, xLo, left), xLast, right);
+        wx = _mm256_blendv_epi8(_mm256_andnot_si256(left, wx), full, right);
+        const __m256i below = _mm256_cmpgt_epi32(yLo, j), above = _mm256_cmpgt_epi32(j, yLast);
+        j = _mm256_blendv_epi8(_mm256_blendv_epi8(j, yLo, below), yLast, above);
+        wy = _mm256_blendv_epi8(_mm256_andnot_si256(below, wy), full, above);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(j, width), i);
+        // Each pixel's pair of texels on each row is one load, as in
+        // bilinearLanes (gathers are slower on some machines); the pairs of
+        // pixels 0, 1, 4, 5 and 2, 3, 6, 7 part into left and right texels
+        // in pixel order.
+        alignas(32) int offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+        const Color32* up = src.texels + src.width;
+        const __m256 a0 = fourPairs(src.texels, offsets, 0, 1, 4, 5), b0 = fourPairs(src.texels, offsets, 2, 3, 6, 7);
+        const __m256 a1 = fourPairs(up, offsets, 0, 1, 4, 5), b1 = fourPairs(up, offsets, 2, 3, 6, 7);
+        const __m256i p00 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p01 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i p10 = _mm256_castps_si256(_mm256_shuffle_ps(a1, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p11 = _mm256_castps_si256(_mm256_shuffle_ps(a1, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i ay = twice(_mm256_sub_epi32(full, wy)), by = twice(wy);
+        const __m256i ax = twice(_mm256_sub_epi32(full, wx)), bx = twice(wx);
+        __m256i e = mixWide(mixWide(evenOf(p00), evenOf(p10), ay, by), mixWide(evenOf(p01), evenOf(p11), ay, by), ax, bx);
+        __m256i o = mixWide(mixWide(oddOf(p00), oddOf(p10), ay, by), mixWide(oddOf(p01), oddOf(p11), ay, by), ax, bx);
+        if constexpr (Tinted) {
+            e = div255Wide(_mm256_mullo_epi16(e, tintEven));
+            o = div255Wide(_mm256_mullo_epi16(o, tintOdd));
+        }
+        Color32* to = out + k;
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to))
+                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(to), keep);
+            const __m256i a = twice(_mm256_srli_epi32(o, 16));
+            const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+            // The alpha lane becomes 255 * a + d.a * (255 - a).
+            const __m256i o255 = _mm256_or_si256(_mm256_and_si256(o, _mm256_set1_epi32(0xFFFF)), _mm256_set1_epi32(0x00FF0000));
+            e = div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(e, a), _mm256_mullo_epi16(evenOf(d), rest)));
+            o = div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(o255, a), _mm256_mullo_epi16(oddOf(d), rest)));
+        }
+        const __m256i pixels = _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(to), keep, pixels);
+    }
+}
+#endif
+
 // Filtered pixels along a row whose texel point steps by (du, dv) in 16.16,
-// two at a time.
+// two at a time (eight where the machine has AVX2).
 template <BlendMode Blend, bool Tinted>
 [[gnu::always_inline]] inline void putFilteredRun(Color32* out, int n, const TexelSource& src, int s16, int t16, int du16, int dv16, const Clamp& cx,
                     const Clamp& cy, Color32 tint) {
+#if VESK_RASTER_WIDE
+    if (kWideFilter) {
+        putFilteredRunWide<Blend, Tinted>(out, n, src, s16, t16, du16, dv16, cx, cy, tint);
+        return;
+    }
+#endif
     const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
     int k = 0;
     for (; k + 2 <= n; k += 2, s16 += 2 * du16, t16 += 2 * dv16) {

@@ -186,10 +186,9 @@ void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, d
         }
 }
 
-TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
-    // A round piece: clear corners, a soft edge, an opaque middle, as the
-    // renderer's skipping of clear and opaque runs must not notice; moved
-    // between pixels, scaled, turned.
+// A round piece of 24 x 20 texels: clear corners, a soft edge of partly
+// transparent texels and an opaque middle, every texel different.
+std::shared_ptr<Texture2D> roundPiece() {
     auto piece = Texture2D::Create(24, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -197,6 +196,14 @@ TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
             const auto a = uint8_t(std::lround(std::clamp((9.0 - d) / 2.0, 0.0, 1.0) * 255));
             piece->SetPixel(x, y, {uint8_t(x * 10), uint8_t(y * 12), uint8_t(255 - x * 5), a});
         }
+    return piece;
+}
+
+TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
+    // A round piece: clear corners, a soft edge, an opaque middle, as the
+    // renderer's skipping of clear and opaque runs must not notice; moved
+    // between pixels, scaled, turned.
+    auto piece = roundPiece();
     struct Case {
         const char* name;
         Vector3 position;  // world units; 100 pixels each
@@ -239,14 +246,7 @@ TEST_F(RenderingTest, FilteredSpritesAreCloseToTheReference) {
 // once and again one sprite per pass, bottom first, and the two must match
 // exactly.
 TEST_F(RenderingTest, PiledSpritesDrawTheSamePixelsAsOneAtATime) {
-    // Clear corners, a soft edge and an opaque middle, every texel different.
-    auto piece = Texture2D::Create(24, 20);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const double d = std::hypot(x - 11.5, y - 9.5);
-            const auto a = uint8_t(std::lround(std::clamp((9.0 - d) / 2.0, 0.0, 1.0) * 255));
-            piece->SetPixel(x, y, {uint8_t(x * 10), uint8_t(y * 12), uint8_t(255 - x * 5), a});
-        }
+    auto piece = roundPiece();
     struct Layer {
         Vector3 position;
         float scale;

@@ -464,14 +464,14 @@ template <BlendMode Blend, bool Tinted>
         // rectangle, which may lie past the texture's last row.
         mix(column, load1(r0 + column), load1(r1 + column));
     }
-    const uint16_t* base = mixed.data() - static_cast<ptrdiff_t>(iMin) * 4;
+    const uint16_t* firstMixed = mixed.data();
     auto sample = [&](int s8) {
         int i = s8 >> 8;
         unsigned wx = static_cast<unsigned>(s8 & 255);
         if (i < cx.lo) i = cx.lo, wx = 0;
         else if (i >= cx.hi) i = cx.hi - 1, wx = 256;
         u16x8 pair;  // columns i and i + 1
-        std::memcpy(&pair, base + static_cast<ptrdiff_t>(i) * 4, sizeof pair);
+        std::memcpy(&pair, firstMixed + static_cast<ptrdiff_t>(i - iMin) * 4, sizeof pair);
         const u16x8 w = pair * weightsOf(wx);
         return (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
     };

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <span>
+#include <tuple>
+#include <utility>
 
 // The eight-pixel filter needs GCC's per-function targets (see putFilteredRunWide).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
@@ -1093,7 +1096,6 @@ AlphaRuns::Core opaqueCore(const Color32* texels, int width, int height) {
 std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int width, int height,
                                                  const AlphaRuns::Core& core) {
     constexpr int kRays = 16;
-    constexpr double kMargin = 0.25;  // beyond the fixed-point error of a row's steps
     if (core.x1 - core.x0 < 3 || core.y1 - core.y0 < 3) return {};
     // Block (i, j): texels {i, i + 1} x {j, j + 1}, all opaque; a sample at
     // point p reads block floor(p - 0.5).
@@ -1106,21 +1108,24 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
     auto solidBlock = [&](int i, int j) {
         return i >= 0 && j >= 0 && i + 1 < width && j + 1 < height && solid[size_t(j) * size_t(width) + size_t(i)];
     };
-    // Samples within kMargin of p (a square smaller than a block) read the
+    // Samples within kCoverMargin of p (a square smaller than a block) read the
     // blocks of its corners.
     auto safe = [&](double u, double v) {
-        const int i0 = floorToInt(u - 0.5 - kMargin), i1 = floorToInt(u - 0.5 + kMargin);
-        const int j0 = floorToInt(v - 0.5 - kMargin), j1 = floorToInt(v - 0.5 + kMargin);
+        const int i0 = floorToInt(u - 0.5 - kCoverMargin), i1 = floorToInt(u - 0.5 + kCoverMargin);
+        const int j0 = floorToInt(v - 0.5 - kCoverMargin), j1 = floorToInt(v - 0.5 + kCoverMargin);
         return solidBlock(i0, j0) && solidBlock(i1, j0) && solidBlock(i0, j1) && solidBlock(i1, j1);
     };
     const double cu = (core.x0 + core.x1) / 2.0, cv = (core.y0 + core.y1) / 2.0;
     if (!safe(cu, cv)) return {};
+    // The point at distance r along ray m.
+    auto along = [&](int m, double r) {
+        const double angle = 2 * std::numbers::pi * m / kRays;
+        return std::pair{cu + r * std::cos(angle), cv + r * std::sin(angle)};
+    };
     double reach[kRays];
-    const double kPi = 3.14159265358979323846;
     for (int m = 0; m < kRays; ++m) {
-        const double du = std::cos(2 * kPi * m / kRays), dv = std::sin(2 * kPi * m / kRays);
         double r = 0;
-        while (r < width + height && safe(cu + (r + 0.25) * du, cv + (r + 0.25) * dv)) r += 0.25;
+        while (r < width + height && std::apply(safe, along(m, r + 0.25))) r += 0.25;
         if (r < 1) return {};  // a thin or dented middle: the rectangle covers it well enough
         reach[m] = r;
     }
@@ -1129,8 +1134,8 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
         double lo[2] = {cu, cv}, hi[2] = {cu, cv};
         for (int m = 0; m < kRays; ++m) {
             const int n = (m + 1) % kRays;
-            const double u0 = cu + reach[m] * std::cos(2 * kPi * m / kRays), v0 = cv + reach[m] * std::sin(2 * kPi * m / kRays);
-            const double u1 = cu + reach[n] * std::cos(2 * kPi * n / kRays), v1 = cv + reach[n] * std::sin(2 * kPi * n / kRays);
+            const auto [u0, v0] = along(m, reach[m]);
+            const auto [u1, v1] = along(n, reach[n]);
             // The edge's inner side, the one facing the middle (rays run anticlockwise).
             const double a = v0 - v1, b = u1 - u0;
             hull.push_back({a, b, a * u0 + b * v0});
@@ -1142,8 +1147,8 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
         for (int j = floorToInt(lo[1] - 2); inside && j <= ceilToInt(hi[1] + 1); ++j)
             for (int i = floorToInt(lo[0] - 2); inside && i <= ceilToInt(hi[0] + 1); ++i) {
                 if (solidBlock(i, j)) continue;  // most of them: no need to look at the sides
-                const double u0 = i + 0.5 - kMargin, u1 = i + 1.5 + kMargin;
-                const double v0 = j + 0.5 - kMargin, v1 = j + 1.5 + kMargin;
+                const double u0 = i + 0.5 - kCoverMargin, u1 = i + 1.5 + kCoverMargin;
+                const double v0 = j + 0.5 - kCoverMargin, v1 = j + 1.5 + kCoverMargin;
                 bool apart = false;
                 for (const auto& h : hull)
                     apart = apart || std::max(h.a * u0, h.a * u1) + std::max(h.b * v0, h.b * v1) < h.c;
@@ -1165,12 +1170,12 @@ std::vector<AlphaRuns::HalfPlane> findOpaqueHull(const Color32* texels, int widt
 // and the margin wide; the polygon has a side in each of 16 directions,
 // pushed out as far as the outermost corner.
 std::vector<AlphaRuns::HalfPlane> findInkHull(const std::vector<AlphaRuns::Row>& rows) {
-    constexpr double kReach = 1.0 + 0.25;  // a texel, and the margin of the row's steps
+    constexpr double kReach = 1.0 + kCoverMargin;  // a texel, and the margin of the row's steps
     constexpr int kSides = 16;
     std::vector<AlphaRuns::HalfPlane> planes;
     for (int m = 0; m < kSides; ++m) {
-        const double a = std::cos(2 * 3.14159265358979323846 * m / kSides);
-        const double b = std::sin(2 * 3.14159265358979323846 * m / kSides);
+        const double a = std::cos(2 * std::numbers::pi * m / kSides);
+        const double b = std::sin(2 * std::numbers::pi * m / kSides);
         double least = std::numeric_limits<double>::infinity();
         for (size_t y = 0; y < rows.size(); ++y) {
             const AlphaRuns::Row& row = rows[y];

@@ -284,14 +284,8 @@ protected:
         gChangesLeft = -1;
         ReleaseStoreTest::TearDown();
     }
-    detail::JournalHook previous_ = nullptr;
-};
-
-TEST_F(ReleaseStoreInterrupted, ApplyCutShortAtAnyChangeLeavesTheOldOrTheNewReleaseWhole) {
-    for (int at = 0;; ++at) {
-        fs::remove_all(data());
-        fs::create_directories(data());
-        stage(2, release2());
+    // A start whose journal is cut short at change `at`; whether it was.
+    bool startCutShortAt(int at) {
         gChangesLeft = at;
         bool interrupted = false;
         try {
@@ -300,6 +294,18 @@ TEST_F(ReleaseStoreInterrupted, ApplyCutShortAtAnyChangeLeavesTheOldOrTheNewRele
             interrupted = true;
         }
         gChangesLeft = -1;
+        return interrupted;
+    }
+
+    detail::JournalHook previous_ = nullptr;
+};
+
+TEST_F(ReleaseStoreInterrupted, ApplyCutShortAtAnyChangeLeavesTheOldOrTheNewReleaseWhole) {
+    for (int at = 0;; ++at) {
+        fs::remove_all(data());
+        fs::create_directories(data());
+        stage(2, release2());
+        const bool interrupted = startCutShortAt(at);
         auto s = store();
         const StartReport report = s.BeginStart();
         const auto files = report.release == 2 ? release2() : kRelease1;
@@ -318,14 +324,7 @@ TEST_F(ReleaseStoreInterrupted, RollbackCutShortAtAnyChangeIsFinishedByTheNextSt
         fs::create_directories(data());
         stage(2, release2());
         store().BeginStart();  // applied, never marked started
-        gChangesLeft = at;
-        bool interrupted = false;
-        try {
-            store().BeginStart();
-        } catch (const Interrupted&) {
-            interrupted = true;
-        }
-        gChangesLeft = -1;
+        const bool interrupted = startCutShortAt(at);
         const StartReport report = store().BeginStart();
         EXPECT_EQ(report.release, 1) << "interrupted at change " << at;
         EXPECT_EQ(seen(kRelease1), android(kRelease1)) << "interrupted at change " << at;

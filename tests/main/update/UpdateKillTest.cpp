@@ -69,12 +69,18 @@ struct ServerProcess {
         pid = ::fork();
         if (pid < 0) throw std::runtime_error("no server process");
         if (pid == 0) {
+            // The child never returns into the test: a server that cannot
+            // start closes the pipe unwritten, which the parent reports.
             ::close(ends[0]);
-            Cli::DevServer server(options);
-            server.Start();
-            const std::string url = server.BaseUrl() + "\n";
-            if (::write(ends[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) ::_exit(2);
-            for (;;) ::pause();
+            try {
+                Cli::DevServer server(options);
+                server.Start();
+                const std::string url = server.BaseUrl() + "\n";
+                if (::write(ends[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) ::_exit(2);
+                for (;;) ::pause();
+            } catch (...) {
+                ::_exit(2);
+            }
         }
         ::close(ends[1]);
         char c;

@@ -45,12 +45,12 @@ Engine::PixelProjection view() {
 }
 
 // How the 500 sprites stand: at whole pixels (a grid at rest), between
-// pixels (pieces on the move: bilinear filtering), scaled by 1.37, or
-// turned by 0..89 degrees.
+// pixels (bilinear filtering), scaled by 1.37, or turned by 0..89 degrees.
 enum class Layout { WholePixels, BetweenPixels, Scaled, Rotated };
 
 struct Scene {
     std::vector<std::shared_ptr<Engine::GameObject>> objects;
+    std::vector<Engine::Vector3> places;
 
     Scene(Layout layout) {
         auto sprite = Engine::Sprite::Create(tile(), {0, 0, 128, 128});
@@ -63,6 +63,7 @@ struct Scene {
             go->transform().setLocalPosition(at);
             if (layout == Layout::Scaled) go->transform().setLocalScale({1.37f, 1.37f, 1});
             if (layout == Layout::Rotated) go->transform().setLocalEulerAngles({0, 0, float(i % 90)});
+            places.push_back(at);
             auto renderer = go->AddComponent<Engine::SpriteRenderer>();
             renderer->setSprite(sprite);
             renderer->setSortingOrder(i % 7);
@@ -70,23 +71,36 @@ struct Scene {
             objects.push_back(std::move(go));
         }
     }
+    // Pieces on the move: frame `frame` puts each sprite off its place by
+    // its own fraction of a pixel, so no quad looks as it did before.
+    void Move(int frame) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const double fx = std::fmod(i * 0.618034 + frame * 0.377, 1.0), fy = std::fmod(i * 0.414214 + frame * 0.291, 1.0);
+            objects[i]->transform().setLocalPosition(places[i] + Engine::Vector3{float(fx / 100), float(fy / 100), 0});
+        }
+    }
     ~Scene() {
         for (auto& go : objects) Engine::DestroyImmediate(go);
     }
 };
 
+// At rest, a frame draws the same quads as the one before (most of them
+// from their copies); moved, every quad is drawn afresh.
 void BM_Frame500Sprites(benchmark::State& state) {
     Scene scene(static_cast<Layout>(state.range(0)));
+    const bool moved = state.range(1) != 0;
     auto target = Engine::RenderTexture::Create(kWidth, kHeight);
+    int frame = 0;
     for (auto _ : state) {
+        if (moved) scene.Move(frame++);
         Engine::Rendering::Clear(target, {0.1f, 0.1f, 0.1f, 1});
         Engine::Rendering::DrawSprites(target, view());
     }
     state.counters["sprites"] = Engine::Rendering::lastStats().spritesDrawn;
 }
 BENCHMARK(BM_Frame500Sprites)
-    ->ArgName("whole0_between1_scaled2_rotated3")
-    ->DenseRange(0, 3)
+    ->ArgNames({"whole0_between1_scaled2_rotated3", "moved"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ClearFrameFloor(benchmark::State& state) {

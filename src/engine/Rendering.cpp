@@ -176,6 +176,14 @@ bool BuildQuad(const PlaneQuad& quad, const PixelProjection& view, const PixelBo
         toPixel.m[i][1] = m[0] * ey.x + m[1] * ey.y + m[2] * ey.z;
         toPixel.m[i][2] = view.Row(rows[i], o);
     }
+    if (toPixel.m[2][0] == 0 && toPixel.m[2][1] == 0 && toPixel.m[2][2] > 0) {
+        // A quad seen face on is placed to 1/256 of a pixel, as GPU
+        // rasterisers place vertices: a sprite put at a whole pixel is drawn
+        // exactly there however its float position rounds, and pieces that
+        // look alike whole pixels apart are drawn alike.
+        const double w = toPixel.m[2][2];
+        for (int i = 0; i < 2; ++i) toPixel.m[i][2] = std::round(toPixel.m[i][2] / w * 256.0) / 256.0 * w;
+    }
     {
         const auto& m = view.m[2];
         depth[0] = m[0] * ex.x + m[1] * ex.y + m[2] * ex.z;

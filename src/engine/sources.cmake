@@ -49,6 +49,7 @@ vesk_sources(
   internal/CurlTransfer.cpp
   internal/DownloadFile.cpp
   internal/LocalRead.cpp
+  internal/DrawnCopies.cpp
   internal/Raster.cpp
   internal/TextRaster.cpp
   internal/UIPass.cpp

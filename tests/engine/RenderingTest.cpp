@@ -427,6 +427,125 @@ TEST(RasterTest, TurnedQuadsDrawTheSamePixelsAsFromBareTexels) {
     }
 }
 
+// A turned quad's rows take the part of each row inside its polygons from
+// whichever sides bound them, which changes with the angle. At every
+// angle, at two sizes, the picture must be the same to the last bit as
+// from the bare texels (a row skipped too early or stored unblended too
+// wide shows), and a turned piece over another must hide exactly what it
+// hides when drawn one by one.
+TEST(RasterTest, TurnedQuadsAtEveryAngleDrawTheSamePixelsAsFromBareTexels) {
+    namespace raster = Engine::detail;
+    auto texture = Texture2D::Create(30, 26);
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const double d = std::hypot(x - 14.5, y - 12.0);
+            const uint8_t a = d < 8.5 ? 255 : d < 9.5 ? 170 : d < 10.5 ? 60 : 0;
+            texture->SetPixel(x, y, {uint8_t(x * 8), uint8_t(y * 9), uint8_t(200 - x * 3), a});
+        }
+    constexpr int kSize = 80;
+    auto turned = [&](double degrees, double scale, double shift) {
+        raster::QuadDraw quad;
+        quad.source = raster::TexelsOf(*texture);
+        quad.rectWidth = 30, quad.rectHeight = 26;
+        const double turn = degrees * 3.14159265358979323846 / 180, cosT = std::cos(turn) / scale,
+                     sinT = std::sin(turn) / scale, middle = kSize / 2.0 + shift;
+        quad.toTexel.m[0][0] = cosT, quad.toTexel.m[0][1] = sinT;
+        quad.toTexel.m[1][0] = -sinT, quad.toTexel.m[1][1] = cosT;
+        quad.toTexel.m[0][2] = 15 - (cosT + sinT) * middle;
+        quad.toTexel.m[1][2] = 13 - (cosT - sinT) * middle;
+        quad.bounds = {0, 0, kSize, kSize};
+        return quad;
+    };
+    auto background = [] {
+        std::vector<Color32> pixels(size_t(kSize) * kSize);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = {uint8_t(i * 7), uint8_t(i * 13), uint8_t(i / 5), uint8_t(100 + i % 150)};
+        return pixels;
+    };
+    auto differing = [](const std::vector<Color32>& a, const std::vector<Color32>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] == b[i] ? 0 : 1;
+        return n;
+    };
+    int drawn = 0;
+    for (const double scale : {0.9, 2.5})
+        for (int degrees = 1; degrees < 360; degrees += 7) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, scale " + std::to_string(scale));
+            const raster::QuadDraw quad = turned(degrees, scale, 0);
+            raster::QuadDraw bare = quad;
+            bare.source.runs = nullptr;
+            auto known = background(), plain = known;
+            raster::DrawQuad({known.data(), kSize, kSize}, quad);
+            raster::DrawQuad({plain.data(), kSize, kSize}, bare);
+            ASSERT_EQ(differing(known, plain), 0);
+            drawn += known == background() ? 0 : 1;
+
+            const raster::QuadDraw pile[] = {turned(degrees + 40, scale * 1.1, -3), quad};
+            auto together = background(), oneByOne = together;
+            raster::DrawQuads({together.data(), kSize, kSize}, pile);
+            for (const auto& q : pile) raster::DrawQuad({oneByOne.data(), kSize, kSize}, q);
+            ASSERT_EQ(differing(together, oneByOne), 0);
+        }
+    EXPECT_EQ(drawn, 2 * 52);  // the piece is in every picture
+}
+
+// A batch keeps, per target row, the columns that later quads cover
+// opaquely. Rows split into many pieces (more than a row first has room
+// for), and pieces that a later cover joins into one, must leave every
+// pixel as the quads drawn one by one give it: a piece lost or misplaced
+// would leave a hole in a lower quad, or draw it over an upper one.
+TEST(RasterTest, QuadsDrawnAtOnceMatchThemOneByOneOnRowsOfManyPieces) {
+    namespace raster = Engine::detail;
+    auto texture = Texture2D::Create(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texture->SetPixel(x, y, {uint8_t(60 * x + 10), uint8_t(60 * y + 20), 200, 255});
+    constexpr int kWide = 240, kHigh = 12;
+    struct Box {
+        int x0, y0, width, height;
+    };
+    auto quadAt = [&](Box b, Color32 tint) {
+        raster::QuadDraw q;
+        q.source = raster::TexelsOf(*texture);
+        q.rectWidth = q.rectHeight = 4;
+        q.toTexel.m[0][0] = 4.0 / b.width, q.toTexel.m[0][2] = -4.0 * b.x0 / b.width;
+        q.toTexel.m[1][1] = 4.0 / b.height, q.toTexel.m[1][2] = -4.0 * b.y0 / b.height;
+        q.bounds = {b.x0, b.y0, b.x0 + b.width, b.y0 + b.height};
+        q.filter = Engine::FilterMode::Point;
+        q.tint = tint;
+        return q;
+    };
+    // Bottom first: a floor under everything, then narrow posts with gaps
+    // between them, 90 on one row band.
+    auto pile = [&](std::vector<Box> above) {
+        std::vector<raster::QuadDraw> quads{quadAt({0, 0, kWide, kHigh}, {255, 255, 255, 255})};
+        for (int i = 0; i < 90; ++i)
+            quads.push_back(quadAt({i * 8 / 3, 2 + i % 3, 2, 6}, {uint8_t(i * 2), 255, uint8_t(255 - i), 255}));
+        for (const Box& b : above) quads.push_back(quadAt(b, {255, 90, 90, 255}));
+        return quads;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Box> above;  // drawn last, over the posts
+        bool postShows;          // the first post, beside a gap of floor
+    } cases[] = {
+        {"posts-only", {}, true},
+        {"a-bar-joining-posts", {{35, 3, 120, 2}}, true},
+        {"bars-between-posts", {{1, 1, 1, 10}, {100, 0, 1, 12}, {177, 4, 3, 3}}, true},
+        {"a-cover-of-all", {{0, 0, kWide, kHigh}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto quads = pile(c.above);
+        std::vector<Color32> together(size_t(kWide) * kHigh, kBackground), oneByOne = together;
+        raster::DrawQuads({together.data(), kWide, kHigh}, quads);
+        for (const auto& q : quads) raster::DrawQuad({oneByOne.data(), kWide, kHigh}, q);
+        int differing = 0;
+        for (size_t i = 0; i < together.size(); ++i) differing += together[i] == oneByOne[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(oneByOne[size_t(3) * kWide + 3] != oneByOne[size_t(3) * kWide + 4], c.postShows);
+    }
+}
+
 // Every filtered pixel of a scaled or turned quad is the documented mix of
 // its four texels in 1/256 steps, down the rows first, then across, each
 // rounded, whatever run of the row it falls in: the quad is cut at every
@@ -453,6 +572,7 @@ TEST(RasterTest, FilteredQuadsMixEveryPixelInFixedPointSteps) {
         {"turned-back-mirrored", -7 / 16.0, 2 / 16.0, 2 / 16.0, 7 / 16.0, 2, 1, 9, 8},
         {"turned-about-one-to-one", 15 / 16.0, 6 / 16.0, -6 / 16.0, 15 / 16.0, 1, 2, 11, 8},
         {"scaled", 10 / 16.0, 0, 0, 12 / 16.0, 2, 1, 9, 8},
+        {"moved-a-fraction", 1, 0, 0, 1, 1, 2, 11, 8},
         {"turned-narrowest", 3 / 16.0, -1 / 16.0, 1 / 16.0, 3 / 16.0, 5, 4, 2, 2},
     };
     const Color32 tints[] = {{255, 255, 255, 255}, {200, 130, 255, 170}};

@@ -29,6 +29,7 @@ vesk_tests(
   InstantiateTest.cpp
   PlayerPrefsTest.cpp
   CameraRenderTest.cpp
+  DrawnCopiesTest.cpp
   RenderTargetTest.cpp
   RenderingTest.cpp
   TextRenderTest.cpp

@@ -1,6 +1,9 @@
 #include "engine/internal/Raster.h"
 
+#include "engine/internal/DrawnCopies.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -325,6 +328,10 @@ VESK_WIDE __m256 fourPairs(const Color32* row, const int* offsets, int a, int b,
     const __m128i low = two(row + offsets[a], row + offsets[b]), high = two(row + offsets[c], row + offsets[d]);
     return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
 }
+// Four pixels from p on, a channel to each 16-bit lane.
+VESK_WIDE __m256i fourTexels(const Color32* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 #undef VESK_WIDE
 
 // Filtered pixels along a row as putFilteredRun gives them, eight a step:
@@ -403,6 +410,108 @@ __attribute__((target("avx2"), noinline)) void putFilteredRunWide(Color32* out, 
         else _mm256_maskstore_epi32(reinterpret_cast<int*>(to), keep, pixels);
     }
 }
+
+// Pixels [k0, k) of putShiftedRun four a step, its 16-bit lanes four
+// pixels to a register: the same steps (down the rows, then across,
+// rounding each time), tint and blend. Reads only the texels the run's
+// pixels read (pixel k reads columns k and k + 1) and returns k, where
+// fewer than four pixels are left. Called only where kWideFilter holds.
+template <BlendMode Blend, bool Tinted>
+__attribute__((target("avx2"), noinline)) int putShiftedRunWide(Color32* out, const Color32* r0, const Color32* r1,
+                                                                int k0, int k1, unsigned wx, unsigned wy, Color32 tint) {
+    const __m256i ax = _mm256_set1_epi16(static_cast<short>(256 - wx)), bx = _mm256_set1_epi16(static_cast<short>(wx));
+    const __m256i ay = _mm256_set1_epi16(static_cast<short>(256 - wy)), by = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i tintLanes = _mm256_set1_epi64x(static_cast<long long>(
+        uint64_t(tint.r) | uint64_t(tint.g) << 16 | uint64_t(tint.b) << 32 | uint64_t(tint.a) << 48));
+    const __m256i rgb = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll), opaque = _mm256_set1_epi64x(0x00FF000000000000ll);
+    int k = k0;
+    for (; k + 4 <= k1; k += 4) {
+        const __m256i left = mixWide(fourTexels(r0 + k), fourTexels(r1 + k), ay, by);
+        const __m256i right = mixWide(fourTexels(r0 + k + 1), fourTexels(r1 + k + 1), ay, by);
+        __m256i px = mixWide(left, right, ax, bx);
+        if constexpr (Tinted) px = div255Wide(_mm256_mullo_epi16(px, tintLanes));
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+            const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+            // The alpha lane becomes 255 * a + d.a * (255 - a).
+            const __m256i s255 = _mm256_or_si256(_mm256_and_si256(px, rgb), opaque);
+            px = div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(s255, alpha), _mm256_mullo_epi16(fourTexels(out + k), rest)));
+        }
+        // packus keeps each half's four pixels twice: the first and third quarters hold them in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(px, px), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(packed));
+    }
+    return k;
+}
+
+// Pixel p of putScaledColumnsWide: its pair of mixed columns weighed.
+__attribute__((target("avx2"), always_inline)) inline __m128i weighedPair(const uint16_t* mixed, int pair, int w) {
+    const __m128i columns = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + static_cast<ptrdiff_t>(pair) * 4));
+    return _mm_mullo_epi16(columns, _mm_load_si128(reinterpret_cast<const __m128i*>(kWeights.lanes[w])));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i halves(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Four pixels of putScaledColumnsWide in pixel order, tinted and blended over `to`.
+template <BlendMode Blend, bool Tinted>
+__attribute__((target("avx2"), always_inline)) inline __m256i scaledFour(const uint16_t* mixed, const int* pairs,
+                                                                         const int* ws, const Color32* to,
+                                                                         __m256i tintLanes) {
+    const __m256i v = halves(weighedPair(mixed, pairs[0], ws[0]), weighedPair(mixed, pairs[2], ws[2]));
+    const __m256i u = halves(weighedPair(mixed, pairs[1], ws[1]), weighedPair(mixed, pairs[3], ws[3]));
+    // Each pixel's left column weighed plus its right one, as `sample` adds them.
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(v, u), _mm256_unpackhi_epi64(v, u));
+    __m256i px = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+    if constexpr (Tinted) px = div255Wide(_mm256_mullo_epi16(px, tintLanes));
+    if constexpr (Blend == BlendMode::Alpha) {
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+        const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+        // The alpha lane becomes 255 * a + d.a * (255 - a).
+        const __m256i s255 = _mm256_or_si256(_mm256_and_si256(px, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
+                                             _mm256_set1_epi64x(0x00FF000000000000ll));
+        px = div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(s255, alpha), _mm256_mullo_epi16(fourTexels(to), rest)));
+    }
+    return px;
+}
+
+// The pixels of putScaledRow eight a step: each pixel's column pair (from
+// `mixed`, whose first column is iMin) weighed by its own 256 - w and w in
+// the same 16-bit steps and rounding, then tinted and blended, four pixels
+// to a register. Reads only the pairs `sample` reads. Returns how many
+// pixels it put (a multiple of eight, at most n). Called only where
+// kWideFilter holds.
+template <BlendMode Blend, bool Tinted>
+__attribute__((target("avx2"), noinline)) int putScaledColumnsWide(Color32* out, int n, const uint16_t* mixed, int iMin,
+                                                                   int s16, int du16, int lo, int hi, Color32 tint) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i s = _mm256_add_epi32(_mm256_set1_epi32(s16), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du16)));
+    const __m256i ds = _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(du16) * 8u));
+    const __m256i half = _mm256_set1_epi32(128), low8 = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    const __m256i xLo = _mm256_set1_epi32(lo), xLast = _mm256_set1_epi32(hi - 1), first = _mm256_set1_epi32(iMin);
+    const __m256i tintLanes = _mm256_set1_epi64x(static_cast<long long>(
+        uint64_t(tint.r) | uint64_t(tint.g) << 16 | uint64_t(tint.b) << 32 | uint64_t(tint.a) << 48));
+    int k = 0;
+    for (; k + 8 <= n; k += 8, s = _mm256_add_epi32(s, ds)) {
+        const __m256i s8 = _mm256_srai_epi32(_mm256_add_epi32(s, half), 8);
+        __m256i i = _mm256_srai_epi32(s8, 8), wx = _mm256_and_si256(s8, low8);
+        // Outside the rectangle the pair moves inside and the weight to its edge column.
+        const __m256i left = _mm256_cmpgt_epi32(xLo, i), right = _mm256_cmpgt_epi32(i, xLast);
+        i = _mm256_blendv_epi8(_mm256_blendv_epi8(i, xLo, left), xLast, right);
+        wx = _mm256_blendv_epi8(_mm256_andnot_si256(left, wx), full, right);
+        alignas(32) int pairs[8], ws[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pairs), _mm256_sub_epi32(i, first));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ws), wx);
+        Color32* to = out + k;
+        const __m256i low = scaledFour<Blend, Tinted>(mixed, pairs, ws, to, tintLanes);
+        const __m256i high = scaledFour<Blend, Tinted>(mixed, pairs + 4, ws + 4, to + 4, tintLanes);
+        // packus leaves the pixels as 0 1 4 5 | 2 3 6 7: put them back in order.
+        const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+    }
+    return k;
+}
 #endif
 
 // Filtered pixels along a row whose texel point steps by (du, dv) in 16.16,
@@ -417,11 +526,13 @@ template <BlendMode Blend, bool Tinted>
     }
 #endif
     const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
+    // Locals, which the pixels' stores cannot be taken to change.
+    const TexelSource texels = src;
+    const int xLo = cx.lo, xHi = cx.hi, yLo = cy.lo, yHi = cy.hi;
     int k = 0;
     for (; k + 2 <= n; k += 2, s16 += 2 * du16, t16 += 2 * dv16) {
-        const u16x8 a = bilinearLanes(src, (s16 + 128) >> 8, (t16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
-        const u16x8 b =
-            bilinearLanes(src, (s16 + du16 + 128) >> 8, (t16 + dv16 + 128) >> 8, cx.lo, cx.hi, cy.lo, cy.hi);
+        const u16x8 a = bilinearLanes(texels, (s16 + 128) >> 8, (t16 + 128) >> 8, xLo, xHi, yLo, yHi);
+        const u16x8 b = bilinearLanes(texels, (s16 + du16 + 128) >> 8, (t16 + dv16 + 128) >> 8, xLo, xHi, yLo, yHi);
         u16x8 pair = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
         if constexpr (Tinted) pair = tinted2(pair, t);
         if constexpr (Blend == BlendMode::Replace) store2(out + k, pair);
@@ -455,10 +566,13 @@ template <BlendMode Blend, bool Tinted>
     const int iMin = std::clamp(std::min(first, last), cx.lo, cx.hi - 1);
     const int iMax = std::clamp(std::max(first, last) + 1, iMin + 1, cx.hi);
     mixed.resize(static_cast<size_t>(iMax - iMin + 2) * 4);
+    // Held apart from the vector: stores through it could otherwise be taken
+    // to change the vector, and its data read again at every column.
+    uint16_t* const firstMixed = mixed.data();
     const auto ay = static_cast<uint16_t>(256 - wy), by = static_cast<uint16_t>(wy);
     auto mix = [&](int at, u16x8 low, u16x8 high) {
         const u16x8 down = (low * ay + high * by + 128) >> 8;
-        std::memcpy(mixed.data() + static_cast<size_t>(at - iMin) * 4, &down, sizeof down);
+        std::memcpy(firstMixed + static_cast<size_t>(at - iMin) * 4, &down, sizeof down);
     };
     int column = iMin;
     for (; column + 1 <= iMax; column += 2) mix(column, load2(r0 + column), load2(r1 + column));
@@ -467,12 +581,12 @@ template <BlendMode Blend, bool Tinted>
         // rectangle, which may lie past the texture's last row.
         mix(column, load1(r0 + column), load1(r1 + column));
     }
-    const uint16_t* firstMixed = mixed.data();
+    const int lo = cx.lo, hi = cx.hi;  // locals, which the pixels' stores cannot be taken to change
     auto sample = [&](int s8) {
         int i = s8 >> 8;
         unsigned wx = static_cast<unsigned>(s8 & 255);
-        if (i < cx.lo) i = cx.lo, wx = 0;
-        else if (i >= cx.hi) i = cx.hi - 1, wx = 256;
+        if (i < lo) i = lo, wx = 0;
+        else if (i >= hi) i = hi - 1, wx = 256;
         u16x8 pair;  // columns i and i + 1
         std::memcpy(&pair, firstMixed + static_cast<ptrdiff_t>(i - iMin) * 4, sizeof pair);
         const u16x8 w = pair * weightsOf(wx);
@@ -480,6 +594,12 @@ template <BlendMode Blend, bool Tinted>
     };
     const u16x8 t = {tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a};
     int k = 0;
+#if VESK_RASTER_WIDE
+    if (kWideFilter) {
+        k = putScaledColumnsWide<Blend, Tinted>(out, n, firstMixed, iMin, s16, du16, lo, hi, tint);
+        s16 += k * du16;
+    }
+#endif
     for (; k + 2 <= n; k += 2, s16 += 2 * du16) {
         u16x8 pair = __builtin_shufflevector(sample((s16 + 128) >> 8), sample((s16 + du16 + 128) >> 8), 0, 1, 2, 3, 8, 9,
                                              10, 11);
@@ -547,6 +667,9 @@ template <BlendMode Blend, bool Tinted>
         return s;
     };
     int k = k0;
+#if VESK_RASTER_WIDE
+    if (kWideFilter) k = putShiftedRunWide<Blend, Tinted>(out, r0, r1, k0, k1, wx, wy, tint);
+#endif
     if (k + 3 <= k1) {
         // Each texel column is mixed down the rows once and serves two
         // pixels: `cols` holds the mixed columns k and k + 1.
@@ -576,13 +699,17 @@ template <BlendMode Blend, bool Tinted>
 }
 
 // The pixels k of a row, first pixel's texel point s16 and step du16 (16.16,
-// half a texel back as the filter counts), whose two texel columns both
-// lie in [lo, hi), give or take one pixel at each end: `inner` says which.
-// Inner ranges hold no pixel outside; outer ones miss none inside. du16 != 0.
-inline Columns pixelsReading(int s16, int du16, int lo, int hi, bool inner) {
+// half a texel back as the filter counts; perStep = 1 / du16, du16 != 0),
+// whose two texel columns both lie in [lo, hi), give or take one pixel at
+// each end: `inner` says which. Inner ranges hold no pixel outside; outer
+// ones miss none inside. Multiplying by the step's inverse instead of
+// dividing may round either way, so the bounds move a further hair to the
+// safe side: inner ones inwards, outer ones outwards.
+inline Columns pixelsReading(int s16, double perStep, int lo, int hi, bool inner) {
     if (hi - 1 <= lo) return {};
-    const double margin = inner ? 1.0 : -1.0;
-    const double a = (lo * 65536.0 - s16) / du16, b = ((hi - 1) * 65536.0 - s16) / du16;
+    constexpr double kHair = 1e-7;
+    const double margin = inner ? 1.0 + kHair : -1.0 - kHair;
+    const double a = (lo * 65536.0 - s16) * perStep, b = ((hi - 1) * 65536.0 - s16) * perStep;
     const double from = std::min(a, b) + margin, to = std::max(a, b) - margin;
     const double limit = 1e9;
     return {ceilToInt(std::clamp(from, -limit, limit)), ceilToInt(std::clamp(to, -limit, limit))};
@@ -602,9 +729,10 @@ template <bool Tinted>
     const auto& r1 = src.runs->rows[static_cast<size_t>(std::min(j + 1, cy.hi))];
     // s16 is pixel ka's point; the ranges count from the row's start.
     const int s0 = s16 - ka * du16;
-    const Columns ink = pixelsReading(s0, du16, std::min(r0.inkBegin, r1.inkBegin) - 1,
+    const double perStep = 1.0 / du16;  // one division for both ranges
+    const Columns ink = pixelsReading(s0, perStep, std::min(r0.inkBegin, r1.inkBegin) - 1,
                                       std::max(r0.inkEnd, r1.inkEnd) + 1, false);
-    Columns solid = pixelsReading(s0, du16, std::max(r0.solidBegin, r1.solidBegin),
+    Columns solid = pixelsReading(s0, perStep, std::max(r0.solidBegin, r1.solidBegin),
                                   std::min(r0.solidEnd, r1.solidEnd), true);
     const int from = std::max(ka, ink.x0), to = std::min(kb, ink.x1);
     if (from >= to) return;
@@ -626,36 +754,52 @@ constexpr double kCoverMargin = 0.25;
 
 // A convex polygon (at most 16 sides) seen along the rows of one quad:
 // how fast a row's point crosses each side is the same on every row, so
-// the part of a row inside takes no division.
+// the part of a row inside takes no division. The sides are split once by
+// the end of the row they bound, so a row's bounds are two chains of
+// maxima and minima of four lanes each instead of one of sixteen, with the
+// same values.
 class HullAlongRows {
 public:
     HullAlongRows(const std::vector<AlphaRuns::HalfPlane>& hull, double ub, double vb) {
+        int taken = 0;
         for (const AlphaRuns::HalfPlane& h : hull) {
-            if (n_ == static_cast<int>(std::size(sides_))) break;  // never: polygons are made with 16 sides
+            if (taken++ == kMost) break;  // never: polygons are made with 16 sides
             const double slope = h.a * ub + h.b * vb;
-            sides_[n_++] = {h.a, h.b, h.c, slope != 0 ? 1.0 / slope : 0.0, slope > 0 ? 1 : (slope < 0 ? -1 : 0)};
+            if (slope > 0) starts_[nStarts_++] = {h.a, h.b, h.c, 1.0 / slope};
+            else if (slope < 0) ends_[nEnds_++] = {h.a, h.b, h.c, 1.0 / slope};
+            else level_[nLevel_++] = {h.a, h.b, h.c, 0.0};
         }
+        empty_ = taken == 0;
+        // Padding that bounds nothing: a need far below any start, far above any end.
+        for (; nStarts_ % kLanes != 0; ++nStarts_) starts_[nStarts_] = {0, 0, -kFar, 1.0};
+        for (; nEnds_ % kLanes != 0; ++nEnds_) ends_[nEnds_] = {0, 0, kFar, 1.0};
     }
-    bool empty() const { return n_ == 0; }
+    bool empty() const { return empty_; }
 
     /// Narrows [from, to] to the x whose point (ua + ub * x, va + vb * x) lies inside.
     void Narrow(double ua, double va, double& from, double& to) const {
-        for (int i = 0; i < n_; ++i) {
-            const Side& h = sides_[i];
-            const double need = h.c - h.a * ua - h.b * va;  // a * u + b * v >= c where slope * x >= need
-            if (h.sign > 0) from = std::max(from, need * h.inverse);
-            else if (h.sign < 0) to = std::min(to, need * h.inverse);
-            else if (need > 0) to = from - 1;
-        }
+        // a * u + b * v >= c where slope * x >= need, need = c - a * ua - b * va.
+        auto need = [ua, va](const Side& h) { return h.c - h.a * ua - h.b * va; };
+        double lo[kLanes] = {from, from, from, from}, hi[kLanes] = {to, to, to, to};
+        for (int i = 0; i < nStarts_; i += kLanes)
+            for (int k = 0; k < kLanes; ++k) lo[k] = std::max(lo[k], need(starts_[i + k]) * starts_[i + k].inverse);
+        for (int i = 0; i < nEnds_; i += kLanes)
+            for (int k = 0; k < kLanes; ++k) hi[k] = std::min(hi[k], need(ends_[i + k]) * ends_[i + k].inverse);
+        from = std::max(std::max(lo[0], lo[1]), std::max(lo[2], lo[3]));
+        to = std::min(std::min(hi[0], hi[1]), std::min(hi[2], hi[3]));
+        for (int i = 0; i < nLevel_; ++i)
+            if (need(level_[i]) > 0) to = from - 1;
     }
 
 private:
+    static constexpr int kMost = 16, kLanes = 4;
+    static constexpr double kFar = 1e300;
     struct Side {
         double a, b, c, inverse;
-        int sign;
     };
-    Side sides_[16];
-    int n_ = 0;
+    Side starts_[kMost], ends_[kMost], level_[kMost];  // sides with slope > 0, < 0, == 0
+    int nStarts_ = 0, nEnds_ = 0, nLevel_ = 0;
+    bool empty_ = true;
 };
 
 // The pixels k of a turned row, pixel 0's texel point (u0, v0), that may
@@ -708,22 +852,81 @@ template <bool Tinted>
 }
 
 // Quads whose texel point moves by the same step from pixel to pixel.
+// The rows of a quad whose texel point moves by the same step from pixel
+// to pixel: where each row's run of pixels lies, and the texel point of the
+// run's first pixel, from which every pixel of the run is stepped.
+struct AffineRows {
+    const QuadDraw& q;
+    const PixelBounds& box;
+    double ub, vb, invUb, invVb;
+    // Steps in 16.16 keep the error of a long row below 1/256 of a texel.
+    int du16, dv16;
+    bool oneToOne;  // a texel per pixel, give or take what 1/256 hides
+
+    AffineRows(const QuadDraw& quad, const PixelBounds& bounds)
+        : q(quad), box(bounds), ub(quad.toTexel.m[0][0]), vb(quad.toTexel.m[1][0]), invUb(ub != 0 ? 1.0 / ub : 0.0),
+          invVb(vb != 0 ? 1.0 / vb : 0.0), du16(toFixed(ub, 65536.0)), dv16(toFixed(vb, 65536.0)),
+          oneToOne(toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0) {}
+
+    struct Row {
+        Columns c;
+        double u0, v0;  // the texel point of pixel c.x0's centre
+    };
+    // Out of line, so that drawing and the keys of copies run the very same
+    // instructions whatever a build contracts or clones.
+    [[gnu::noinline]] Row at(int y) const {
+        const auto& m = q.toTexel.m;
+        const double yc = y + 0.5;
+        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
+        double from = -1e18, to = 1e18;
+        within(ua, ub, invUb, q.rectX, q.rectX + q.rectWidth, from, to);
+        within(va, vb, invVb, q.rectY, q.rectY + q.rectHeight, from, to);
+        const Columns c = columns(from, to, box);
+        const double xc0 = c.x0 + 0.5;
+        return {c, ua + ub * xc0, va + vb * xc0};
+    }
+
+    /// Every number row y's pixels are made from, besides the quad's
+    /// steps: its run within the box, and the fixed-point start of its
+    /// point (point filtering) or of its filter (8.8 and 16.16).
+    void KeyOf(int y, int32_t* key) const {
+        const Row r = at(y);
+        if (r.c.x0 >= r.c.x1) {
+            std::fill_n(key, DrawnCopies::kRowKey, 0);
+            return;
+        }
+        key[0] = r.c.x0 - box.x0;
+        key[1] = r.c.x1 - r.c.x0;
+        if (q.filter == FilterMode::Point) {
+            key[2] = toFixed(r.u0, 65536.0), key[3] = toFixed(r.v0, 65536.0), key[4] = key[5] = 0;
+        } else {
+            key[2] = toFixed(r.u0 - 0.5, 256.0), key[3] = toFixed(r.v0 - 0.5, 256.0);
+            key[4] = toFixed(r.u0 - 0.5, 65536.0), key[5] = toFixed(r.v0 - 0.5, 65536.0);
+        }
+    }
+};
+
+// Where rows are written: the target, or a quad's copy whose first pixel is
+// the box's corner (x0, y0).
+struct RowsOut {
+    Color32* pixels;
+    int width;
+    int x0 = 0, y0 = 0;
+    Color32* at(int x, int y) const { return pixels + static_cast<ptrdiff_t>(y - y0) * width + (x - x0); }
+};
+
 template <BlendMode Blend, bool Tinted>
-[[gnu::always_inline]] inline void drawAffineRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
+[[gnu::always_inline]] inline void drawAffineRows(const RowsOut& out, const QuadDraw& q, const PixelBounds& box,
                                                   std::span<const RowSpan> spans) {
-    const auto& m = q.toTexel.m;
+    const AffineRows rows(q, box);
     const TexelSource& src = q.source;
     const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
     const Clamp cy{q.rectY, q.rectY + q.rectHeight - 1};
-    const double rx0 = q.rectX, rx1 = q.rectX + q.rectWidth;
-    const double ry0 = q.rectY, ry1 = q.rectY + q.rectHeight;
-    const double ub = m[0][0], vb = m[1][0];
-    const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
+    const double ub = rows.ub, vb = rows.vb;
     const bool point = q.filter == FilterMode::Point;
     const bool wide = q.rectWidth >= 2 && q.rectHeight >= 2;
-    // Steps in 16.16 keep the error of a long row below 1/256 of a texel.
-    const int du16 = toFixed(ub, 65536.0), dv16 = toFixed(vb, 65536.0);
-    const bool oneToOne = toFixed(ub, 256.0) == 256 && toFixed(vb, 256.0) == 0;
+    const int du16 = rows.du16, dv16 = rows.dv16;
+    const bool oneToOne = rows.oneToOne;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
     // Only rows that cross texel rows use the polygons.
     static const std::vector<AlphaRuns::HalfPlane> kNone;
@@ -735,20 +938,13 @@ template <BlendMode Blend, bool Tinted>
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
-        const double yc = y + 0.5;
-        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
-        double from = -1e18, to = 1e18;
-        within(ua, ub, invUb, rx0, rx1, from, to);
-        within(va, vb, invVb, ry0, ry1, from, to);
-        const Columns c = columns(from, to, box);
+        const auto [c, u0, v0] = rows.at(y);
         // The span is pixels [ka, kb) of the row's run. Every texel point is
         // still stepped from the run's first pixel, so a row drawn in parts
         // gets the same pixels as drawn whole.
         const int ka = std::max(span.x0, c.x0) - c.x0, kb = std::min(span.x1, c.x1) - c.x0;
         if (ka >= kb) continue;
-        Color32* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width + c.x0;
-        const double xc0 = c.x0 + 0.5;
-        const double u0 = ua + ub * xc0, v0 = va + vb * xc0;
+        Color32* row = out.at(c.x0, y);
         if (point) {
             int u = toFixed(u0, 65536.0) + ka * du16, v = toFixed(v0, 65536.0) + ka * dv16;
             for (int k = ka; k < kb; ++k, u += du16, v += dv16)
@@ -867,10 +1063,31 @@ template <BlendMode Blend, bool Tinted>
 
 inline bool isAffine(const QuadDraw& q) { return q.toTexel.m[2][0] == 0.0 && q.toTexel.m[2][1] == 0.0; }
 
+// Rows of a quad from its copy: each span is the copy's run of texels for
+// that row, as a sprite at whole pixels is drawn from its texture's.
+template <BlendMode Blend, bool Tinted>
+[[gnu::always_inline]] inline void drawCopyRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
+                                                const DrawnCopy& copy, std::span<const RowSpan> spans) {
+    const int width = copy.header.width;
+    for (const RowSpan& span : spans) {
+        const int r = span.y - box.y0;
+        const int32_t* key = copy.rows.data() + static_cast<size_t>(r) * DrawnCopies::kRowKey;
+        const int x0 = box.x0 + key[0], x1 = x0 + key[1];
+        const int a = std::max(span.x0, x0), b = std::min(span.x1, x1);
+        if (a >= b) continue;
+        Color32* out = target.pixels + static_cast<ptrdiff_t>(span.y) * target.width + a;
+        const Color32* rowTexels = copy.pixels.data() + static_cast<ptrdiff_t>(r) * width;
+        if constexpr (Blend == BlendMode::Alpha)
+            putRunByAlpha<Blend, Tinted>(out, rowTexels, copy.runs, r, a - box.x0, b - a, q.tint);
+        else
+            putRun<Blend, Tinted>(out, rowTexels + (a - box.x0), b - a, q.tint);
+    }
+}
+
 template <BlendMode Blend, bool Tinted>
 [[gnu::always_inline]] inline void drawRows(const Surface& target, const QuadDraw& q, const PixelBounds& box,
                                             std::span<const RowSpan> spans) {
-    if (isAffine(q)) drawAffineRows<Blend, Tinted>(target, q, box, spans);
+    if (isAffine(q)) drawAffineRows<Blend, Tinted>(RowsOut{target.pixels, target.width}, q, box, spans);
     else drawProjectiveRows<Blend, Tinted>(target, q, spans);
 }
 
@@ -888,7 +1105,75 @@ VESK_RASTER_CLONES void drawAlphaTinted(const Surface& t, const QuadDraw& q, con
     drawRows<BlendMode::Alpha, true>(t, q, b, s);
 }
 
+// Apart from the filtering loops above, so as not to crowd their registers.
+void drawFromCopy(const Surface& t, const QuadDraw& q, const PixelBounds& b, const DrawnCopy& c, Spans s) {
+    const bool tinted = !(q.tint == Color32{255, 255, 255, 255});
+    if (q.blend == BlendMode::Replace) {
+        if (tinted) drawCopyRows<BlendMode::Replace, true>(t, q, b, c, s);
+        else drawCopyRows<BlendMode::Replace, false>(t, q, b, c, s);
+    } else {
+        if (tinted) drawCopyRows<BlendMode::Alpha, true>(t, q, b, c, s);
+        else drawCopyRows<BlendMode::Alpha, false>(t, q, b, c, s);
+    }
+}
+
+// A copy's pixels: every row of the box drawn whole, filtered and untinted.
+VESK_RASTER_CLONES void fillCopy(DrawnCopy& copy, const QuadDraw& q, const PixelBounds& box) {
+    thread_local std::vector<RowSpan> rows;
+    rows.clear();
+    for (int y = box.y0; y < box.y1; ++y) rows.push_back({y, box.x0, box.x1});
+    drawAffineRows<BlendMode::Replace, false>(RowsOut{copy.pixels.data(), copy.header.width, box.x0, box.y0}, q, box,
+                                              rows);
+}
+
+// The copy to draw an affine quad from, made now if its look came by
+// before; null to draw it afresh. Quads of one texel per pixel along their
+// rows, at whole pixels or moved by a fraction, draw about as fast afresh
+// (a run of texels, or one set of filter weights for the whole quad), so
+// they are never copied.
+const DrawnCopy* copyFor(const QuadDraw& q, const PixelBounds& box) {
+    if (!isAffine(q) || !q.source.runs || q.source.runs->contents == 0) return nullptr;
+    const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+    if (int64_t(width) * height > DrawnCopies::kMostPixels) return nullptr;
+    const AffineRows rows(q, box);
+    const bool point = q.filter == FilterMode::Point;
+    if (point ? rows.du16 == 65536 && rows.dv16 == 0 : rows.oneToOne) return nullptr;
+    const CopyHeader header{q.source.runs->contents, q.rectX, q.rectY, q.rectWidth, q.rectHeight, rows.du16,
+                            rows.dv16, (point ? 1 : 0) | (rows.oneToOne ? 2 : 0), width, height};
+    const int32_t headerNumbers[] = {int32_t(header.texture), int32_t(header.texture >> 32), header.rectX, header.rectY,
+                                     header.rectWidth, header.rectHeight, header.du16, header.dv16, header.mode,
+                                     header.width, header.height};
+    const auto& m = q.toTexel.m;
+    const QuadMap map{{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2]}, {box.x0, box.y0, box.x1, box.y1}};
+    DrawnCopies& copies = DrawnCopiesOfThread();
+    if (const DrawnCopy* same = copies.FindByMap(header, map)) return same;
+    int32_t middle[DrawnCopies::kRowKey];
+    rows.KeyOf(box.y0 + height / 2, middle);
+    const uint64_t seed = HashNumbers(headerNumbers, 0);
+    if (!copies.Recurs(HashNumbers(middle, seed))) return nullptr;
+    thread_local std::vector<int32_t> key;
+    key.resize(static_cast<size_t>(height) * DrawnCopies::kRowKey);
+    for (int y = box.y0; y < box.y1; ++y) rows.KeyOf(y, key.data() + static_cast<size_t>(y - box.y0) * DrawnCopies::kRowKey);
+    const uint64_t hash = HashNumbers(key, seed);
+    const DrawnCopy* copy = copies.Find(header, key, hash);
+    // Made on the second sighting of the whole key, so that a look that
+    // comes again with rows a shade apart is not copied each time.
+    if (!copy && copies.Recurs(~hash)) {
+        if (DrawnCopy* made = copies.Add(header, key, hash)) {
+            fillCopy(*made, q, box);
+            made->runs = AlphaRuns::RowsOf(made->pixels.data(), width, height);
+            copy = made;
+        }
+    }
+    if (copy) copies.RememberMap(header, map, *copy);
+    return copy;
+}
+
 void drawSpans(const Surface& target, const QuadDraw& q, const PixelBounds& box, Spans spans) {
+    if (const DrawnCopy* copy = copyFor(q, box)) {
+        drawFromCopy(target, q, box, *copy, spans);
+        return;
+    }
     const bool tinted = !(q.tint == Color32{255, 255, 255, 255});
     if (q.blend == BlendMode::Replace) {
         if (tinted) drawReplaceTinted(target, q, box, spans);
@@ -930,37 +1215,75 @@ struct Interval {
 };
 
 // Per target row, the columns later quads cover opaquely: sorted, disjoint.
-struct Coverage {
-    std::vector<std::vector<Interval>> rows;
-    int touched0 = 0, touched1 = 0;  // rows [touched0, touched1) may hold intervals
-
+// All rows share one block with the same number of slots each (doubled
+// when a row fills up), so the rows a quad walks up lie one after another
+// in memory, and a warm batch allocates nothing.
+class Coverage {
+public:
     void Reset(int height) {
-        if (static_cast<int>(rows.size()) < height) rows.resize(static_cast<size_t>(height));
-        for (int y = touched0; y < touched1; ++y) rows[static_cast<size_t>(y)].clear();
-        touched0 = touched1 = 0;
+        std::fill(counts_.begin() + touched0_, counts_.begin() + touched1_, 0);
+        touched0_ = touched1_ = 0;
+        if (height > rows_) {
+            rows_ = height;
+            counts_.resize(static_cast<size_t>(height), 0);
+            slots_.resize(static_cast<size_t>(height) * static_cast<size_t>(stride_));
+        }
     }
 
     // Appends the parts of [x0, x1) on row y that nothing covers.
     void Open(int y, int x0, int x1, std::vector<RowSpan>& out) const {
-        for (const Interval& c : rows[static_cast<size_t>(y)]) {
-            if (c.x1 <= x0) continue;
-            if (c.x0 >= x1) break;
-            if (c.x0 > x0) out.push_back({y, x0, c.x0});
-            x0 = std::max(x0, c.x1);
+        const Interval* c = row(y);
+        for (const Interval* end = c + counts_[static_cast<size_t>(y)]; c != end; ++c) {
+            if (c->x1 <= x0) continue;
+            if (c->x0 >= x1) break;
+            if (c->x0 > x0) out.push_back({y, x0, c->x0});
+            x0 = std::max(x0, c->x1);
             if (x0 >= x1) return;
         }
         out.push_back({y, x0, x1});
     }
 
-    void Cover(int y, int x0, int x1) {
-        if (touched0 == touched1) touched0 = y, touched1 = y + 1;
-        touched0 = std::min(touched0, y), touched1 = std::max(touched1, y + 1);
-        auto& row = rows[static_cast<size_t>(y)];
-        auto first = std::lower_bound(row.begin(), row.end(), x0, [](const Interval& c, int x) { return c.x1 < x; });
-        auto last = first;
-        for (; last != row.end() && last->x0 <= x1; ++last) x0 = std::min(x0, last->x0), x1 = std::max(x1, last->x1);
-        row.insert(row.erase(first, last), Interval{x0, x1});
+    // Inlined: out of line, the call costs as much as the cover.
+    [[gnu::always_inline]] void Cover(int y, int x0, int x1) {
+        if (touched0_ == touched1_) touched0_ = y, touched1_ = y + 1;
+        touched0_ = std::min(touched0_, y), touched1_ = std::max(touched1_, y + 1);
+        int& n = counts_[static_cast<size_t>(y)];
+        if (n == stride_) widen();  // a full row, whether or not this cover adds to it
+        Interval* const begin = row(y);
+        Interval* const end = begin + n;
+        Interval* const first = std::lower_bound(begin, end, x0, [](const Interval& c, int x) { return c.x1 < x; });
+        Interval* last = first;
+        while (last != end && last->x0 <= x1) ++last;
+        if (first != last) {
+            // The first interval touched becomes the union; the others go.
+            first->x0 = std::min(first->x0, x0);
+            first->x1 = std::max(x1, (last - 1)->x1);
+            std::copy(last, end, first + 1);
+            n -= static_cast<int>(last - first) - 1;
+            return;
+        }
+        std::copy_backward(first, end, end + 1);
+        *first = {x0, x1};
+        ++n;
     }
+
+private:
+    Interval* row(int y) { return slots_.data() + static_cast<ptrdiff_t>(y) * stride_; }
+    const Interval* row(int y) const { return slots_.data() + static_cast<ptrdiff_t>(y) * stride_; }
+
+    void widen() {
+        const int wider = stride_ * 2;
+        std::vector<Interval> slots(static_cast<size_t>(rows_) * static_cast<size_t>(wider));
+        for (int y = touched0_; y < touched1_; ++y)
+            std::copy_n(row(y), counts_[static_cast<size_t>(y)], slots.data() + static_cast<ptrdiff_t>(y) * wider);
+        slots_.swap(slots);
+        stride_ = wider;
+    }
+
+    std::vector<Interval> slots_;  // row y's intervals from slot y * stride_
+    std::vector<int> counts_;      // per row
+    int rows_ = 0, stride_ = 16;
+    int touched0_ = 0, touched1_ = 0;  // rows [touched0_, touched1_) may hold intervals
 };
 
 // The texel columns [lo, hi) opaque on every texel row in [j0, j1] (their
@@ -975,50 +1298,66 @@ Interval solidColumns(const QuadDraw& q, int j0, int j1) {
     return c;
 }
 
-// Marks the pixels of `q` (prepared, inside `box`) that surely come from
-// opaque texels. A row of a quad that is not turned reads one or two texel
-// rows, whose opaque runs give its opaque pixels; a turned quad's rows
+// The pixels of `q` (prepared, inside `box`) that surely come from opaque
+// texels, row by row. A row of a quad that is not turned reads one or two
+// texel rows, whose opaque runs give its opaque pixels; a turned quad's rows
 // cross many, so it counts the largest opaque rectangle of its texels.
-void coverOpaque(const QuadDraw& q, const PixelBounds& box, Coverage& coverage) {
-    if (!q.source.runs || q.tint.a != 255 || !isAffine(q)) return;
-    const bool bilinear = q.filter == FilterMode::Bilinear;
-    const double inset = (bilinear ? 0.5 : 0.0) + kCoverMargin;
-    const AlphaRuns::Core& core = q.source.runs->core;
-    const double cx0 = std::max(core.x0, q.rectX) + inset, cx1 = std::min(core.x1, q.rectX + q.rectWidth) - inset;
-    const double cy0 = std::max(core.y0, q.rectY) + inset, cy1 = std::min(core.y1, q.rectY + q.rectHeight) - inset;
-    const double rx0 = q.rectX + inset, rx1 = q.rectX + q.rectWidth - inset;
-    const double ry0 = q.rectY + inset, ry1 = q.rectY + q.rectHeight - inset;
-    const auto& m = q.toTexel.m;
-    const HullAlongRows hull(q.source.runs->opaqueHull, m[0][0], m[1][0]);
-    const double ub = m[0][0], vb = m[1][0];
-    const double invUb = ub != 0 ? 1.0 / ub : 0.0, invVb = vb != 0 ? 1.0 / vb : 0.0;
-    for (int y = box.y0; y < box.y1; ++y) {
+class OpaqueCover {
+public:
+    OpaqueCover(const QuadDraw& q, const PixelBounds& box)
+        : q_(q), box_(box), bilinear_(q.filter == FilterMode::Bilinear),
+          hull_(q.source.runs ? q.source.runs->opaqueHull : kNone, q.toTexel.m[0][0], q.toTexel.m[1][0]) {
+        active_ = q.source.runs && q.tint.a == 255 && isAffine(q);
+        if (!active_) return;
+        inset_ = (bilinear_ ? 0.5 : 0.0) + kCoverMargin;
+        const AlphaRuns::Core& core = q.source.runs->core;
+        cx0_ = std::max(core.x0, q.rectX) + inset_, cx1_ = std::min(core.x1, q.rectX + q.rectWidth) - inset_;
+        cy0_ = std::max(core.y0, q.rectY) + inset_, cy1_ = std::min(core.y1, q.rectY + q.rectHeight) - inset_;
+        rx0_ = q.rectX + inset_, rx1_ = q.rectX + q.rectWidth - inset_;
+        ry0_ = q.rectY + inset_, ry1_ = q.rectY + q.rectHeight - inset_;
+        ub_ = q.toTexel.m[0][0], vb_ = q.toTexel.m[1][0];
+        invUb_ = ub_ != 0 ? 1.0 / ub_ : 0.0, invVb_ = vb_ != 0 ? 1.0 / vb_ : 0.0;
+    }
+
+    /// Marks row y's opaque pixels in `coverage`.
+    void Cover(int y, Coverage& coverage) const {
+        if (!active_) return;
+        const auto& m = q_.toTexel.m;
         const double yc = y + 0.5;
         const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
         double from = -1e18, to = 1e18;
-        if (vb == 0) {
-            if (!(va >= q.rectY && va < q.rectY + q.rectHeight)) continue;
-            const double v = bilinear ? va - 0.5 : va;
-            const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear ? 1 : 0);
-            const Interval solid = solidColumns(q, j0, j1);
-            within(ua, ub, invUb, solid.x0 + inset, solid.x1 - inset, from, to);
+        if (vb_ == 0) {
+            if (!(va >= q_.rectY && va < q_.rectY + q_.rectHeight)) return;
+            const double v = bilinear_ ? va - 0.5 : va;
+            const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear_ ? 1 : 0);
+            const Interval solid = solidColumns(q_, j0, j1);
+            within(ua, ub_, invUb_, solid.x0 + inset_, solid.x1 - inset_, from, to);
         } else {
             // Turned: the largest opaque rectangle and the opaque polygon,
             // each within the rectangle far enough that no read is clamped.
-            within(ua, ub, invUb, rx0, rx1, from, to);
-            within(va, vb, invVb, ry0, ry1, from, to);
+            within(ua, ub_, invUb_, rx0_, rx1_, from, to);
+            within(va, vb_, invVb_, ry0_, ry1_, from, to);
             double coreFrom = from, coreTo = to;
-            within(ua, ub, invUb, cx0, cx1, coreFrom, coreTo);
-            within(va, vb, invVb, cy0, cy1, coreFrom, coreTo);
-            const Columns c = columns(coreFrom, coreTo, box);
+            within(ua, ub_, invUb_, cx0_, cx1_, coreFrom, coreTo);
+            within(va, vb_, invVb_, cy0_, cy1_, coreFrom, coreTo);
+            const Columns c = columns(coreFrom, coreTo, box_);
             if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
-            if (hull.empty()) continue;
-            hull.Narrow(ua, va, from, to);
+            if (hull_.empty()) return;
+            hull_.Narrow(ua, va, from, to);
         }
-        const Columns c = columns(from, to, box);
+        const Columns c = columns(from, to, box_);
         if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
     }
-}
+
+private:
+    static inline const std::vector<AlphaRuns::HalfPlane> kNone;
+    const QuadDraw& q_;
+    PixelBounds box_;
+    bool bilinear_, active_ = false;
+    HullAlongRows hull_;
+    double inset_ = 0, cx0_ = 0, cx1_ = 0, cy0_ = 0, cy1_ = 0, rx0_ = 0, rx1_ = 0, ry0_ = 0, ry1_ = 0;
+    double ub_ = 0, vb_ = 0, invUb_ = 0, invVb_ = 0;
+};
 
 struct BatchScratch {
     Coverage coverage;
@@ -1192,7 +1531,7 @@ std::vector<AlphaRuns::HalfPlane> findInkHull(const std::vector<AlphaRuns::Row>&
 
 } // namespace
 
-AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
+AlphaRuns AlphaRuns::RowsOf(const Color32* texels, int width, int height) {
     AlphaRuns out;
     out.rowBegin.reserve(static_cast<size_t>(height) + 1);
     auto kindOf = [](uint8_t a) { return a == 0 ? Kind::Clear : a == 255 ? Kind::Opaque : Kind::Partial; };
@@ -1214,6 +1553,11 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
         out.rows.push_back(summary);
     }
     out.rowBegin.push_back(static_cast<uint32_t>(out.runs.size()));
+    return out;
+}
+
+AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
+    AlphaRuns out = RowsOf(texels, width, height);
     out.core = opaqueCore(texels, width, height);
     out.opaqueHull = findOpaqueHull(texels, width, height, out.core);
     out.inkHull = findInkHull(out.rows);
@@ -1222,9 +1566,12 @@ AlphaRuns AlphaRuns::Of(const Color32* texels, int width, int height) {
 
 struct TextureAccess {
     static TexelSource Of(const Texture2D& texture) {
-        if (!texture.alphaRuns_)
-            texture.alphaRuns_ = std::make_shared<const AlphaRuns>(
-                AlphaRuns::Of(texture.pixels_.data(), texture.width_, texture.height_));
+        static std::atomic<uint64_t> lastContents{0};
+        if (!texture.alphaRuns_) {
+            AlphaRuns runs = AlphaRuns::Of(texture.pixels_.data(), texture.width_, texture.height_);
+            runs.contents = ++lastContents;
+            texture.alphaRuns_ = std::make_shared<const AlphaRuns>(std::move(runs));
+        }
         return {texture.pixels_.data(), texture.width_, texture.height_, texture.alphaRuns_.get()};
     }
 };
@@ -1267,8 +1614,13 @@ void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
     for (size_t i = quads.size(); i-- > 0;) {
         firstSpan[i + 1] = spans.size();
         if (!prepare(target, quads[i], q, box)) continue;
-        for (int y = box.y0; y < box.y1; ++y) coverage.Open(y, box.x0, box.x1, spans);
-        if (i > 0) coverOpaque(q, box, coverage);
+        // Row by row, each row's open parts before its own cover: the
+        // row's intervals are still at hand.
+        const OpaqueCover opaque(q, box);
+        for (int y = box.y0; y < box.y1; ++y) {
+            coverage.Open(y, box.x0, box.x1, spans);
+            if (i > 0) opaque.Cover(y, coverage);
+        }
     }
     firstSpan[0] = spans.size();
     for (size_t i = 0; i < quads.size(); ++i) {

@@ -75,8 +75,13 @@ struct AlphaRuns {
     /// and one a quarter texel away, reads clear texels only (none: no
     /// polygon), so turned rows skip a piece's clear corners.
     std::vector<HalfPlane> inkHull;
+    /// A number that no other texels' contents share (0: none given), so
+    /// that copies of what was drawn from them can be found again.
+    uint64_t contents = 0;
 
     static AlphaRuns Of(const Color32* texels, int width, int height);
+    /// The runs and rows only, without the rectangle and polygons.
+    static AlphaRuns RowsOf(const Color32* texels, int width, int height);
 };
 
 /// Readable texels of a texture, rows bottom first.

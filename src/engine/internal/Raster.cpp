@@ -3,6 +3,7 @@
 #include "engine/internal/DrawnCopies.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -752,55 +754,96 @@ template <bool Tinted>
 // beyond the fixed-point error of a row's texel steps.
 constexpr double kCoverMargin = 0.25;
 
-// A convex polygon (at most 16 sides) seen along the rows of one quad:
-// how fast a row's point crosses each side is the same on every row, so
-// the part of a row inside takes no division. The sides are split once by
-// the end of the row they bound, so a row's bounds are two chains of
-// maxima and minima of four lanes each instead of one of sixteen, with the
-// same values.
+// The texel points (u, v) with u0 <= u <= u1 and v0 <= v <= v1, as the
+// four sides of a polygon.
+struct TexelBox {
+    double u0, u1, v0, v1;
+    std::array<AlphaRuns::HalfPlane, 4> Sides() const { return {{{1, 0, u0}, {-1, 0, -u1}, {0, 1, v0}, {0, -1, -v1}}}; }
+};
+
+// A convex polygon (at most 20 sides: a texture's polygon of 16 and the
+// box of texels it is cut to) seen along the rows of one quad: where a row
+// crosses each side moves by the same amount from row to row, so each
+// side's bound is a line in the row's centre yc, and a row's part inside
+// takes one multiply-add per side. The sides are split once by the end of
+// the row they bound, so a row's bounds are two chains of maxima and minima.
 class HullAlongRows {
 public:
-    HullAlongRows(const std::vector<AlphaRuns::HalfPlane>& hull, double ub, double vb) {
-        int taken = 0;
-        for (const AlphaRuns::HalfPlane& h : hull) {
-            if (taken++ == kMost) break;  // never: polygons are made with 16 sides
-            const double slope = h.a * ub + h.b * vb;
-            if (slope > 0) starts_[nStarts_++] = {h.a, h.b, h.c, 1.0 / slope};
-            else if (slope < 0) ends_[nEnds_++] = {h.a, h.b, h.c, 1.0 / slope};
-            else level_[nLevel_++] = {h.a, h.b, h.c, 0.0};
-        }
-        empty_ = taken == 0;
-        // Padding that bounds nothing: a need far below any start, far above any end.
-        for (; nStarts_ % kLanes != 0; ++nStarts_) starts_[nStarts_] = {0, 0, -kFar, 1.0};
-        for (; nEnds_ % kLanes != 0; ++nEnds_) ends_[nEnds_] = {0, 0, kFar, 1.0};
+    HullAlongRows(const std::vector<AlphaRuns::HalfPlane>& hull, const Matrix3& toTexel,
+                  const std::optional<TexelBox>& cut = std::nullopt) {
+        for (const AlphaRuns::HalfPlane& h : hull) add(h, toTexel);
+        if (cut)
+            for (const AlphaRuns::HalfPlane& h : cut->Sides()) add(h, toTexel);
+        // Padding that bounds nothing: far below any start, far above any end.
+        starts_.Pad(-kFar);
+        ends_.Pad(kFar);
+        level_.Pad(-kFar);
     }
-    bool empty() const { return empty_; }
+    bool empty() const { return taken_ == 0; }
 
-    /// Narrows [from, to] to the x whose point (ua + ub * x, va + vb * x) lies inside.
-    void Narrow(double ua, double va, double& from, double& to) const {
-        // a * u + b * v >= c where slope * x >= need, need = c - a * ua - b * va.
-        auto need = [ua, va](const Side& h) { return h.c - h.a * ua - h.b * va; };
-        double lo[kLanes] = {from, from, from, from}, hi[kLanes] = {to, to, to, to};
-        for (int i = 0; i < nStarts_; i += kLanes)
-            for (int k = 0; k < kLanes; ++k) lo[k] = std::max(lo[k], need(starts_[i + k]) * starts_[i + k].inverse);
-        for (int i = 0; i < nEnds_; i += kLanes)
-            for (int k = 0; k < kLanes; ++k) hi[k] = std::min(hi[k], need(ends_[i + k]) * ends_[i + k].inverse);
-        from = std::max(std::max(lo[0], lo[1]), std::max(lo[2], lo[3]));
-        to = std::min(std::min(hi[0], hi[1]), std::min(hi[2], hi[3]));
-        for (int i = 0; i < nLevel_; ++i)
-            if (need(level_[i]) > 0) to = from - 1;
+    /// Narrows [from, to] to the pixel centres xc of row yc inside.
+    void Narrow(double yc, double& from, double& to) const {
+        Lanes lo = {from, from}, hi = {to, to};
+        for (int i = 0; i < starts_.groups; ++i) {
+            const Lanes v = starts_.base[i] + starts_.step[i] * yc;
+            lo = lo < v ? v : lo;
+        }
+        for (int i = 0; i < ends_.groups; ++i) {
+            const Lanes v = ends_.base[i] + ends_.step[i] * yc;
+            hi = v < hi ? v : hi;
+        }
+        from = std::max(lo[0], lo[1]);
+        to = std::min(hi[0], hi[1]);
+        for (int i = 0; i < level_.groups; ++i) {
+            const Lanes need = level_.base[i] + level_.step[i] * yc;
+            for (int k = 0; k < kLanes; ++k)
+                if (need[k] > 0) to = from - 1;
+        }
     }
 
 private:
-    static constexpr int kMost = 16, kLanes = 4;
+    // Two lanes: what every x86-64 and ARM64 processor has in one register.
+    static constexpr int kMost = 20, kLanes = 2;
     static constexpr double kFar = 1e300;
-    struct Side {
-        double a, b, c, inverse;
+    typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+    // Sides in groups of lanes: a side's bound (a level side's need) at row
+    // centre yc is base + step * yc.
+    struct Sides {
+        Lanes base[kMost / kLanes], step[kMost / kLanes];
+        int count = 0, groups = 0;
+        void Add(double b, double s) {
+            base[count / kLanes][count % kLanes] = b, step[count / kLanes][count % kLanes] = s;
+            ++count;
+            groups = (count + kLanes - 1) / kLanes;
+        }
+        // Fills the last group's unused lanes with `far` and no step.
+        void Pad(double far) {
+            for (int k = count; k < groups * kLanes; ++k) base[k / kLanes][k % kLanes] = far, step[k / kLanes][k % kLanes] = 0;
+        }
     };
-    Side starts_[kMost], ends_[kMost], level_[kMost];  // sides with slope > 0, < 0, == 0
-    int nStarts_ = 0, nEnds_ = 0, nLevel_ = 0;
-    bool empty_ = true;
+
+    void add(const AlphaRuns::HalfPlane& h, const Matrix3& toTexel) {
+        if (taken_++ == kMost) return;  // never: polygons are made with 16 sides
+        const auto& m = toTexel.m;
+        // Point xc of row yc is inside where a * u + b * v >= c, that is
+        // slope * xc >= need, need = base - drift * yc.
+        const double slope = h.a * m[0][0] + h.b * m[1][0];
+        const double base = h.c - h.a * m[0][2] - h.b * m[1][2], drift = h.a * m[0][1] + h.b * m[1][1];
+        if (slope > 0) starts_.Add(base / slope, -drift / slope);
+        else if (slope < 0) ends_.Add(base / slope, -drift / slope);
+        else level_.Add(base, -drift);
+    }
+
+    Sides starts_, ends_, level_;  // sides with slope > 0, < 0, == 0
+    int taken_ = 0;
 };
+
+// The texel points whose filter reads no texel past the rectangle, with
+// the margin of the row's steps.
+inline TexelBox unclamped(const QuadDraw& q) {
+    const double inset = 0.5 + kCoverMargin;
+    return {q.rectX + inset, q.rectX + q.rectWidth - inset, q.rectY + inset, q.rectY + q.rectHeight - inset};
+}
 
 // The pixels k of a turned row, pixel 0's texel point (u0, v0), that may
 // read ink (inside the ink polygon) and that surely read opaque texels only
@@ -810,21 +853,21 @@ struct TurnedRowParts {
     Columns ink, solid;
 };
 
-inline TurnedRowParts turnedRowParts(const QuadDraw& q, const HullAlongRows& ink, const HullAlongRows& solid,
-                                     double u0, double v0, int n) {
-    auto pixels = [](double from, double to) {  // the k in [from, to]
+inline TurnedRowParts turnedRowParts(const QuadDraw& q, const HullAlongRows& ink, const HullAlongRows& solid, int y,
+                                     const Columns& c) {
+    // Bounds are found as pixel centres xc and counted from the run's first pixel.
+    const double first = c.x0 + 0.5, yc = y + 0.5;
+    auto pixels = [first](double from, double to) {  // the k whose centre lies in [from, to]
         const double limit = 1e9;
-        return Columns{ceilToInt(std::clamp(from, -limit, limit)), floorToInt(std::clamp(to, -limit, limit)) + 1};
+        return Columns{ceilToInt(std::clamp(from - first, -limit, limit)),
+                       floorToInt(std::clamp(to - first, -limit, limit)) + 1};
     };
     TurnedRowParts parts;
-    double from = 0, to = n;
-    ink.Narrow(u0, v0, from, to);
+    double from = first, to = first + (c.x1 - c.x0);
+    ink.Narrow(yc, from, to);
     parts.ink = pixels(from, to);
     if (q.tint.a == 255 && !solid.empty()) {
-        const double inset = 0.5 + kCoverMargin, ub = q.toTexel.m[0][0], vb = q.toTexel.m[1][0];
-        solid.Narrow(u0, v0, from, to);
-        within(u0, ub, ub != 0 ? 1.0 / ub : 0.0, q.rectX + inset, q.rectX + q.rectWidth - inset, from, to);
-        within(v0, vb, vb != 0 ? 1.0 / vb : 0.0, q.rectY + inset, q.rectY + q.rectHeight - inset, from, to);
+        solid.Narrow(yc, from, to);
         parts.solid = pixels(from, to);
     }
     return parts;
@@ -922,7 +965,6 @@ template <BlendMode Blend, bool Tinted>
     const TexelSource& src = q.source;
     const Clamp cx{q.rectX, q.rectX + q.rectWidth - 1};
     const Clamp cy{q.rectY, q.rectY + q.rectHeight - 1};
-    const double ub = rows.ub, vb = rows.vb;
     const bool point = q.filter == FilterMode::Point;
     const bool wide = q.rectWidth >= 2 && q.rectHeight >= 2;
     const int du16 = rows.du16, dv16 = rows.dv16;
@@ -931,8 +973,9 @@ template <BlendMode Blend, bool Tinted>
     // Only rows that cross texel rows use the polygons.
     static const std::vector<AlphaRuns::HalfPlane> kNone;
     const bool turned = wide && dv16 != 0 && src.runs;
-    const HullAlongRows inkHull(turned ? src.runs->inkHull : kNone, ub, vb);
-    const HullAlongRows opaqueHull(turned ? src.runs->opaqueHull : kNone, ub, vb);
+    const HullAlongRows inkHull(turned ? src.runs->inkHull : kNone, q.toTexel);
+    const std::vector<AlphaRuns::HalfPlane>& opaque = turned ? src.runs->opaqueHull : kNone;
+    const HullAlongRows opaqueHull(opaque, q.toTexel, opaque.empty() ? std::nullopt : std::optional(unclamped(q)));
     TurnedRowParts parts;  // of row partsRow: a row's spans come one after another
     int partsRow = -1;
 
@@ -1000,7 +1043,7 @@ template <BlendMode Blend, bool Tinted>
         } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide && Blend == BlendMode::Alpha && !inkHull.empty()) {
-            if (y != partsRow) parts = turnedRowParts(q, inkHull, opaqueHull, u0, v0, c.x1 - c.x0), partsRow = y;
+            if (y != partsRow) parts = turnedRowParts(q, inkHull, opaqueHull, y, c), partsRow = y;
             putTurnedRowByAlpha<Tinted>(row, ka, kb, q, parts, s16, t16, du16, dv16, cx, cy);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
@@ -1306,27 +1349,20 @@ class OpaqueCover {
 public:
     OpaqueCover(const QuadDraw& q, const PixelBounds& box)
         : q_(q), box_(box), bilinear_(q.filter == FilterMode::Bilinear),
-          hull_(q.source.runs ? q.source.runs->opaqueHull : kNone, q.toTexel.m[0][0], q.toTexel.m[1][0]) {
-        active_ = q.source.runs && q.tint.a == 255 && isAffine(q);
-        if (!active_) return;
-        inset_ = (bilinear_ ? 0.5 : 0.0) + kCoverMargin;
-        const AlphaRuns::Core& core = q.source.runs->core;
-        cx0_ = std::max(core.x0, q.rectX) + inset_, cx1_ = std::min(core.x1, q.rectX + q.rectWidth) - inset_;
-        cy0_ = std::max(core.y0, q.rectY) + inset_, cy1_ = std::min(core.y1, q.rectY + q.rectHeight) - inset_;
-        rx0_ = q.rectX + inset_, rx1_ = q.rectX + q.rectWidth - inset_;
-        ry0_ = q.rectY + inset_, ry1_ = q.rectY + q.rectHeight - inset_;
-        ub_ = q.toTexel.m[0][0], vb_ = q.toTexel.m[1][0];
-        invUb_ = ub_ != 0 ? 1.0 / ub_ : 0.0, invVb_ = vb_ != 0 ? 1.0 / vb_ : 0.0;
+          active_(q.source.runs && q.tint.a == 255 && isAffine(q)), inset_((bilinear_ ? 0.5 : 0.0) + kCoverMargin),
+          turned_(active_ && q.toTexel.m[1][0] != 0), hull_(turnedHull()), core_(kNone, q.toTexel, coreBox()) {
+        ub_ = q.toTexel.m[0][0];
+        invUb_ = ub_ != 0 ? 1.0 / ub_ : 0.0;
     }
 
     /// Marks row y's opaque pixels in `coverage`.
     void Cover(int y, Coverage& coverage) const {
         if (!active_) return;
-        const auto& m = q_.toTexel.m;
         const double yc = y + 0.5;
-        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
         double from = -1e18, to = 1e18;
-        if (vb_ == 0) {
+        if (!turned_) {
+            const auto& m = q_.toTexel.m;
+            const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
             if (!(va >= q_.rectY && va < q_.rectY + q_.rectHeight)) return;
             const double v = bilinear_ ? va - 0.5 : va;
             const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear_ ? 1 : 0);
@@ -1335,15 +1371,12 @@ public:
         } else {
             // Turned: the largest opaque rectangle and the opaque polygon,
             // each within the rectangle far enough that no read is clamped.
-            within(ua, ub_, invUb_, rx0_, rx1_, from, to);
-            within(va, vb_, invVb_, ry0_, ry1_, from, to);
             double coreFrom = from, coreTo = to;
-            within(ua, ub_, invUb_, cx0_, cx1_, coreFrom, coreTo);
-            within(va, vb_, invVb_, cy0_, cy1_, coreFrom, coreTo);
+            core_.Narrow(yc, coreFrom, coreTo);
             const Columns c = columns(coreFrom, coreTo, box_);
             if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
             if (hull_.empty()) return;
-            hull_.Narrow(ua, va, from, to);
+            hull_.Narrow(yc, from, to);
         }
         const Columns c = columns(from, to, box_);
         if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
@@ -1351,12 +1384,30 @@ public:
 
 private:
     static inline const std::vector<AlphaRuns::HalfPlane> kNone;
+
+    // The texture's opaque polygon cut to the texels read unclamped; none
+    // for a quad that is not turned, or a texture without one.
+    HullAlongRows turnedHull() const {
+        const std::vector<AlphaRuns::HalfPlane>& opaque = turned_ ? q_.source.runs->opaqueHull : kNone;
+        if (opaque.empty()) return HullAlongRows(kNone, q_.toTexel);
+        const double rx = q_.rectX, ry = q_.rectY, rw = q_.rectWidth, rh = q_.rectHeight;
+        return HullAlongRows(opaque, q_.toTexel, TexelBox{rx + inset_, rx + rw - inset_, ry + inset_, ry + rh - inset_});
+    }
+    // The largest opaque rectangle, as far inside.
+    std::optional<TexelBox> coreBox() const {
+        if (!turned_) return std::nullopt;
+        const AlphaRuns::Core& core = q_.source.runs->core;
+        return TexelBox{std::max(core.x0, q_.rectX) + inset_, std::min(core.x1, q_.rectX + q_.rectWidth) - inset_,
+                        std::max(core.y0, q_.rectY) + inset_, std::min(core.y1, q_.rectY + q_.rectHeight) - inset_};
+    }
+
     const QuadDraw& q_;
     PixelBounds box_;
-    bool bilinear_, active_ = false;
-    HullAlongRows hull_;
-    double inset_ = 0, cx0_ = 0, cx1_ = 0, cy0_ = 0, cy1_ = 0, rx0_ = 0, rx1_ = 0, ry0_ = 0, ry1_ = 0;
-    double ub_ = 0, vb_ = 0, invUb_ = 0, invVb_ = 0;
+    bool bilinear_, active_;
+    double inset_;
+    bool turned_;
+    HullAlongRows hull_, core_;
+    double ub_ = 0, invUb_ = 0;
 };
 
 struct BatchScratch {

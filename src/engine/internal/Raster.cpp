@@ -514,6 +514,24 @@ __attribute__((target("avx2"), noinline)) int putScaledColumnsWide(Color32* out,
     }
     return k;
 }
+
+// Columns [column, iMax] of putScaledRow mixed down its two texel rows,
+// four a step, in the same 16-bit steps and rounding as its `mix`; returns
+// the first column left, fewer than four before iMax + 1. Reads only those
+// columns of the two rows. Called only where kWideFilter holds.
+__attribute__((target("avx2"), noinline)) int mixColumnsWide(uint16_t* mixed, const Color32* r0, const Color32* r1,
+                                                             int column, int iMin, int iMax, uint16_t ay, uint16_t by) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(ay)), wb = _mm256_set1_epi16(static_cast<short>(by));
+    for (; column + 3 <= iMax; column += 4) {
+        const __m256i down = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fourTexels(r0 + column), wa),
+                                              _mm256_mullo_epi16(fourTexels(r1 + column), wb)),
+                             _mm256_set1_epi16(128)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + static_cast<size_t>(column - iMin) * 4), down);
+    }
+    return column;
+}
 #endif
 
 // Filtered pixels along a row whose texel point steps by (du, dv) in 16.16,
@@ -577,6 +595,9 @@ template <BlendMode Blend, bool Tinted>
         std::memcpy(firstMixed + static_cast<size_t>(at - iMin) * 4, &down, sizeof down);
     };
     int column = iMin;
+#if VESK_RASTER_WIDE
+    if (kWideFilter) column = mixColumnsWide(firstMixed, r0, r1, column, iMin, iMax, ay, by);
+#endif
     for (; column + 1 <= iMax; column += 2) mix(column, load2(r0 + column), load2(r1 + column));
     if (column == iMax) {
         // The last column alone: a pair would read the texel after the

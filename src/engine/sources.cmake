@@ -12,7 +12,6 @@ vesk_sources(
   Canvas.cpp
   Component.cpp
   ComponentRegistry.cpp
-  EventSystem.cpp
   Debug.cpp
   EventSystem.cpp
   GameObject.cpp
@@ -45,6 +44,7 @@ vesk_sources(
   TypeName.cpp
   WWWForm.cpp
   WebRequest.cpp
+  internal/AlphaRuns.cpp
   internal/AtomicFile.cpp
   internal/CurlTransfer.cpp
   internal/DownloadFile.cpp

@@ -95,6 +95,23 @@ struct TexelSource {
 /// A texture's texels with its alpha runs (made on the first call after a change).
 TexelSource TexelsOf(const Texture2D& texture);
 
+// How far inside the opaque texels a pixel centre must map to count as
+// covered: half a texel for the bilinear neighbours, and a margin well
+// beyond the fixed-point error of a row's texel steps. The polygons a
+// texture learns keep the same margin.
+constexpr double kCoverMargin = 0.25;
+
+// Rounding without calls into the maths library, for values well inside
+// int32 (clamped first where they might not be).
+inline int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
+
 enum class BlendMode { Alpha, Replace };
 
 /// A 3x3 matrix of doubles, rows first.

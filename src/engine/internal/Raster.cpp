@@ -622,9 +622,12 @@ template <BlendMode Blend, bool Tinted>
     }
 }
 
-// The pixels [x0, x1) of target row y that a quad is to draw.
+// The pixels [x0, x1) of target row y that a quad is to draw; `solid`
+// when each of them surely reads opaque texels only (see QuadRows), so
+// that blending them would change nothing.
 struct RowSpan {
     int y, x0, x1;
+    bool solid = false;
 };
 
 // Whole pixels [x0, x1) of a row whose centres map inside the texel
@@ -840,62 +843,6 @@ private:
     int taken_ = 0;
 };
 
-// The texel points whose filter reads no texel past the rectangle, with
-// the margin of the row's steps.
-inline TexelBox unclamped(const QuadDraw& q) {
-    const double inset = 0.5 + kCoverMargin;
-    return {q.rectX + inset, q.rectX + q.rectWidth - inset, q.rectY + inset, q.rectY + q.rectHeight - inset};
-}
-
-// The pixels k of a turned row, pixel 0's texel point (u0, v0), that may
-// read ink (inside the ink polygon) and that surely read opaque texels only
-// (inside the opaque one, and far enough inside the rectangle that no read
-// is clamped); the same for every span of the row.
-struct TurnedRowParts {
-    Columns ink, solid;
-};
-
-inline TurnedRowParts turnedRowParts(const QuadDraw& q, const HullAlongRows& ink, const HullAlongRows& solid, int y,
-                                     const Columns& c) {
-    // Bounds are found as pixel centres xc and counted from the run's first pixel.
-    const double first = c.x0 + 0.5, yc = y + 0.5;
-    auto pixels = [first](double from, double to) {  // the k whose centre lies in [from, to]
-        const double limit = 1e9;
-        return Columns{ceilToInt(std::clamp(from - first, -limit, limit)),
-                       floorToInt(std::clamp(to - first, -limit, limit)) + 1};
-    };
-    TurnedRowParts parts;
-    double from = first, to = first + (c.x1 - c.x0);
-    ink.Narrow(yc, from, to);
-    parts.ink = pixels(from, to);
-    if (q.tint.a == 255 && !solid.empty()) {
-        solid.Narrow(yc, from, to);
-        parts.solid = pixels(from, to);
-    }
-    return parts;
-}
-
-// A turned row over a texture whose polygons are known: pixels [ka, kb)
-// outside the ink part are skipped, those in the solid part stored without
-// blending, the rest blended. s16, t16 are pixel ka's point.
-template <bool Tinted>
-[[gnu::always_inline]] inline void putTurnedRowByAlpha(Color32* row, int ka, int kb, const QuadDraw& q,
-                                                       const TurnedRowParts& parts, int s16, int t16, int du16,
-                                                       int dv16, const Clamp& cx, const Clamp& cy) {
-    const int from = std::max(ka, parts.ink.x0), to = std::min(kb, parts.ink.x1);
-    if (from >= to) return;
-    const int solidFrom = std::clamp(parts.solid.x0, from, to);
-    const int solidTo = std::clamp(parts.solid.x1, solidFrom, to);
-    auto part = [&]<BlendMode Blend>(int k0, int k1) {
-        if (k0 < k1)
-            putFilteredRun<Blend, Tinted>(row + k0, k1 - k0, q.source, s16 + (k0 - ka) * du16, t16 + (k0 - ka) * dv16,
-                                          du16, dv16, cx, cy, q.tint);
-    };
-    part.template operator()<BlendMode::Alpha>(from, solidFrom);
-    part.template operator()<BlendMode::Replace>(solidFrom, solidTo);
-    part.template operator()<BlendMode::Alpha>(solidTo, to);
-}
-
 // Quads whose texel point moves by the same step from pixel to pixel.
 // The rows of a quad whose texel point moves by the same step from pixel
 // to pixel: where each row's run of pixels lies, and the texel point of the
@@ -972,14 +919,6 @@ template <BlendMode Blend, bool Tinted>
     const int du16 = rows.du16, dv16 = rows.dv16;
     const bool oneToOne = rows.oneToOne;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
-    // Only rows that cross texel rows use the polygons.
-    static const std::vector<AlphaRuns::HalfPlane> kNone;
-    const bool turned = wide && dv16 != 0 && src.runs;
-    const HullAlongRows inkHull(turned ? src.runs->inkHull : kNone, q.toTexel);
-    const std::vector<AlphaRuns::HalfPlane>& opaque = turned ? src.runs->opaqueHull : kNone;
-    const HullAlongRows opaqueHull(opaque, q.toTexel, opaque.empty() ? std::nullopt : std::optional(unclamped(q)));
-    TurnedRowParts parts;  // of row partsRow: a row's spans come one after another
-    int partsRow = -1;
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
@@ -1044,9 +983,9 @@ template <BlendMode Blend, bool Tinted>
             putScaledRowByAlpha<Tinted>(row, ka, kb, src, s16, t16, du16, cx, cy, q.tint);
         } else if (wide && dv16 == 0) {
             putScaledRow<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, cx, cy, q.tint);
-        } else if (wide && Blend == BlendMode::Alpha && !inkHull.empty()) {
-            if (y != partsRow) parts = turnedRowParts(q, inkHull, opaqueHull, y, c), partsRow = y;
-            putTurnedRowByAlpha<Tinted>(row, ka, kb, q, parts, s16, t16, du16, dv16, cx, cy);
+        } else if (wide && Blend == BlendMode::Alpha && span.solid) {
+            // Opaque texels only: stored, not blended.
+            putFilteredRun<BlendMode::Replace, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else if (wide) {
             putFilteredRun<Blend, Tinted>(row + ka, kb - ka, src, s16, t16, du16, dv16, cx, cy, q.tint);
         } else {
@@ -1275,17 +1214,30 @@ public:
         }
     }
 
-    // Appends the parts of [x0, x1) on row y that nothing covers.
-    void Open(int y, int x0, int x1, std::vector<RowSpan>& out) const {
+    // Appends the parts of `open` on row y that nothing covers, cut where
+    // they enter and leave `solid` and marked inside it.
+    template <bool Marked>
+    void Open(int y, Interval open, Interval solid, std::vector<RowSpan>& out) const {
+        auto put = [&](int a, int b) {
+            if constexpr (Marked) {
+                const int s0 = std::clamp(solid.x0, a, b), s1 = std::clamp(solid.x1, s0, b);
+                if (a < s0) out.push_back({y, a, s0, false});
+                if (s0 < s1) out.push_back({y, s0, s1, true});
+                if (s1 < b) out.push_back({y, s1, b, false});
+            } else {
+                out.push_back({y, a, b, false});
+            }
+        };
+        int x0 = open.x0;
         const Interval* c = row(y);
         for (const Interval* end = c + counts_[static_cast<size_t>(y)]; c != end; ++c) {
             if (c->x1 <= x0) continue;
-            if (c->x0 >= x1) break;
-            if (c->x0 > x0) out.push_back({y, x0, c->x0});
+            if (c->x0 >= open.x1) break;
+            if (c->x0 > x0) put(x0, c->x0);
             x0 = std::max(x0, c->x1);
-            if (x0 >= x1) return;
+            if (x0 >= open.x1) return;
         }
-        out.push_back({y, x0, x1});
+        put(x0, open.x1);
     }
 
     // Inlined: out of line, the call costs as much as the cover.
@@ -1343,61 +1295,98 @@ Interval solidColumns(const QuadDraw& q, int j0, int j1) {
     return c;
 }
 
-// The pixels of `q` (prepared, inside `box`) that surely come from opaque
-// texels, row by row. A row of a quad that is not turned reads one or two
-// texel rows, whose opaque runs give its opaque pixels; a turned quad's rows
-// cross many, so it counts the largest opaque rectangle of its texels.
-class OpaqueCover {
+// A quad's rows as the batch sees them (`q` prepared, inside `box`): where
+// it may draw, and which of its pixels surely come from opaque texels, so
+// that they hide the pixels of the quads under it. A row of a quad that is
+// not turned reads one or two texel rows, whose opaque runs give its opaque
+// pixels. A turned quad's rows cross many, so it counts the largest opaque
+// rectangle of its texels and the polygon inside their opaque middle; blended
+// by alpha, it draws only what lies inside the polygon around their ink
+// (the rest reads clear texels and would leave its pixels as they are), and
+// stores its opaque pixels without blending: its spans come cut and marked.
+class QuadRows {
 public:
-    OpaqueCover(const QuadDraw& q, const PixelBounds& box)
+    struct Row {
+        Interval open;       // the columns it may draw: its box, or those that may read ink
+        Interval solid;      // columns that read opaque texels only: they hide the quads under it, and its spans mark them
+        Interval moreSolid;  // a second such run apart from the first, which only hides
+    };
+
+    QuadRows(const QuadDraw& q, const PixelBounds& box)
         : q_(q), box_(box), bilinear_(q.filter == FilterMode::Bilinear),
-          active_(q.source.runs && q.tint.a == 255 && isAffine(q)), inset_((bilinear_ ? 0.5 : 0.0) + kCoverMargin),
-          turned_(active_ && q.toTexel.m[1][0] != 0), hull_(turnedHull()), core_(kNone, q.toTexel, coreBox()) {
+          opaque_(q.source.runs && q.tint.a == 255 && isAffine(q)), inset_((bilinear_ ? 0.5 : 0.0) + kCoverMargin),
+          turned_(q.source.runs && isAffine(q) && q.toTexel.m[1][0] != 0),
+          cutToInk_(turned_ && q.blend == BlendMode::Alpha && !q.source.runs->inkHull.empty()),
+          ink_(cutToInk_ ? q.source.runs->inkHull : kNone, q.toTexel), hull_(opaqueHull()),
+          core_(kNone, q.toTexel, coreBox()) {
         ub_ = q.toTexel.m[0][0];
         invUb_ = ub_ != 0 ? 1.0 / ub_ : 0.0;
     }
 
-    /// Marks row y's opaque pixels in `coverage`.
-    void Cover(int y, Coverage& coverage) const {
-        if (!active_) return;
+    bool TurnedAndFiltered() const { return turned_ && bilinear_; }
+
+    [[gnu::always_inline]] Row At(int y) const {
         const double yc = y + 0.5;
-        double from = -1e18, to = 1e18;
-        if (!turned_) {
-            const auto& m = q_.toTexel.m;
-            const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
-            if (!(va >= q_.rectY && va < q_.rectY + q_.rectHeight)) return;
-            const double v = bilinear_ ? va - 0.5 : va;
-            const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear_ ? 1 : 0);
-            const Interval solid = solidColumns(q_, j0, j1);
-            within(ua, ub_, invUb_, solid.x0 + inset_, solid.x1 - inset_, from, to);
-        } else {
-            // Turned: the largest opaque rectangle and the opaque polygon,
-            // each within the rectangle far enough that no read is clamped.
-            double coreFrom = from, coreTo = to;
-            core_.Narrow(yc, coreFrom, coreTo);
-            const Columns c = columns(coreFrom, coreTo, box_);
-            if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
-            if (hull_.empty()) return;
-            hull_.Narrow(yc, from, to);
+        Row row{{box_.x0, box_.x1}, kNoColumns, kNoColumns};
+        if (cutToInk_) {
+            double from = -1e18, to = 1e18;
+            ink_.Narrow(yc, from, to);
+            row.open = toInterval(columns(from, to, box_));
         }
-        const Columns c = columns(from, to, box_);
-        if (c.x0 < c.x1) coverage.Cover(y, c.x0, c.x1);
+        if (!opaque_) return row;
+        if (!turned_) {
+            row.solid = levelSolid(yc);
+            return row;
+        }
+        // The polygon's run first (the longer, mostly), then the rectangle's:
+        // one run where they meet.
+        row.solid = hull_.empty() ? kNoColumns : narrowed(hull_, yc);
+        row.moreSolid = narrowed(core_, yc);
+        Interval& a = row.solid;
+        const Interval b = row.moreSolid;
+        if (a.x0 >= a.x1) std::swap(row.solid, row.moreSolid);
+        else if (b.x0 < b.x1 && a.x0 <= b.x1 && b.x0 <= a.x1)
+            a = {std::min(a.x0, b.x0), std::max(a.x1, b.x1)}, row.moreSolid = kNoColumns;
+        return row;
     }
 
 private:
     static inline const std::vector<AlphaRuns::HalfPlane> kNone;
+    static constexpr Interval kNoColumns{0, 0};
+
+    static Interval toInterval(Columns c) { return c.x0 < c.x1 ? Interval{c.x0, c.x1} : kNoColumns; }
+
+    // The columns of row yc inside `hull`.
+    Interval narrowed(const HullAlongRows& hull, double yc) const {
+        double from = -1e18, to = 1e18;
+        hull.Narrow(yc, from, to);
+        return toInterval(columns(from, to, box_));
+    }
+
+    // A row that reads one or two texel rows: their opaque runs.
+    Interval levelSolid(double yc) const {
+        const auto& m = q_.toTexel.m;
+        const double ua = m[0][1] * yc + m[0][2], va = m[1][1] * yc + m[1][2];
+        if (!(va >= q_.rectY && va < q_.rectY + q_.rectHeight)) return kNoColumns;
+        const double v = bilinear_ ? va - 0.5 : va;
+        const int j0 = floorToInt(v - kCoverMargin), j1 = floorToInt(v + kCoverMargin) + (bilinear_ ? 1 : 0);
+        const Interval solid = solidColumns(q_, j0, j1);
+        double from = -1e18, to = 1e18;
+        within(ua, ub_, invUb_, solid.x0 + inset_, solid.x1 - inset_, from, to);
+        return toInterval(columns(from, to, box_));
+    }
 
     // The texture's opaque polygon cut to the texels read unclamped; none
-    // for a quad that is not turned, or a texture without one.
-    HullAlongRows turnedHull() const {
-        const std::vector<AlphaRuns::HalfPlane>& opaque = turned_ ? q_.source.runs->opaqueHull : kNone;
-        if (opaque.empty()) return HullAlongRows(kNone, q_.toTexel);
+    // for a quad that is not turned and opaque, or a texture without one.
+    HullAlongRows opaqueHull() const {
+        const std::vector<AlphaRuns::HalfPlane>& hull = turned_ && opaque_ ? q_.source.runs->opaqueHull : kNone;
+        if (hull.empty()) return HullAlongRows(kNone, q_.toTexel);
         const double rx = q_.rectX, ry = q_.rectY, rw = q_.rectWidth, rh = q_.rectHeight;
-        return HullAlongRows(opaque, q_.toTexel, TexelBox{rx + inset_, rx + rw - inset_, ry + inset_, ry + rh - inset_});
+        return HullAlongRows(hull, q_.toTexel, TexelBox{rx + inset_, rx + rw - inset_, ry + inset_, ry + rh - inset_});
     }
     // The largest opaque rectangle, as far inside.
     std::optional<TexelBox> coreBox() const {
-        if (!turned_) return std::nullopt;
+        if (!turned_ || !opaque_) return std::nullopt;
         const AlphaRuns::Core& core = q_.source.runs->core;
         return TexelBox{std::max(core.x0, q_.rectX) + inset_, std::min(core.x1, q_.rectX + q_.rectWidth) - inset_,
                         std::max(core.y0, q_.rectY) + inset_, std::min(core.y1, q_.rectY + q_.rectHeight) - inset_};
@@ -1405,10 +1394,10 @@ private:
 
     const QuadDraw& q_;
     PixelBounds box_;
-    bool bilinear_, active_;
+    bool bilinear_, opaque_;
     double inset_;
-    bool turned_;
-    HullAlongRows hull_, core_;
+    bool turned_, cutToInk_;
+    HullAlongRows ink_, hull_, core_;
     double ub_ = 0, invUb_ = 0;
 };
 
@@ -1487,10 +1476,19 @@ void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
         if (!prepare(target, quads[i], q, box)) continue;
         // Row by row, each row's open parts before its own cover: the
         // row's intervals are still at hand.
-        const OpaqueCover opaque(q, box);
+        const QuadRows rows(q, box);
+        // Only turned filtered rows tell solid spans apart: cut for the
+        // others too, a row's spans would only be more.
+        const bool marks = rows.TurnedAndFiltered();
         for (int y = box.y0; y < box.y1; ++y) {
-            coverage.Open(y, box.x0, box.x1, spans);
-            if (i > 0) opaque.Cover(y, coverage);
+            const QuadRows::Row row = rows.At(y);
+            if (row.open.x0 < row.open.x1) {
+                if (marks) coverage.Open<true>(y, row.open, row.solid, spans);
+                else coverage.Open<false>(y, row.open, row.solid, spans);
+            }
+            if (i == 0) continue;
+            if (row.solid.x0 < row.solid.x1) coverage.Cover(y, row.solid.x0, row.solid.x1);
+            if (row.moreSolid.x0 < row.moreSolid.x1) coverage.Cover(y, row.moreSolid.x0, row.moreSolid.x1);
         }
     }
     firstSpan[0] = spans.size();

@@ -919,10 +919,13 @@ template <BlendMode Blend, bool Tinted>
     const int du16 = rows.du16, dv16 = rows.dv16;
     const bool oneToOne = rows.oneToOne;
     const bool shifted = du16 == 65536 && dv16 == 0;  // exactly one texel per pixel along the row
+    AffineRows::Row at{};  // of row atY: a row's spans come one after another
+    int atY = -1;
 
     for (const RowSpan& span : spans) {
         const int y = span.y;
-        const auto [c, u0, v0] = rows.at(y);
+        if (y != atY) at = rows.at(y), atY = y;
+        const auto [c, u0, v0] = at;
         // The span is pixels [ka, kb) of the row's run. Every texel point is
         // still stepped from the run's first pixel, so a row drawn in parts
         // gets the same pixels as drawn whole.
@@ -1461,14 +1464,13 @@ void Clear(const Surface& target, Color32 color) {
 
 void DrawQuad(const Surface& target, const QuadDraw& quad) { DrawQuads(target, {&quad, 1}); }
 
-void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
-    thread_local BatchScratch scratch;
+namespace {
+
+// The batch's bookkeeping: each quad's spans, last quad first. Each keeps
+// the pixels the quads above it leave open, then covers its own opaque
+// pixels for those below.
+void findSpans(const Surface& target, std::span<const QuadDraw> quads, BatchScratch& scratch) {
     auto& [coverage, spans, firstSpan] = scratch;
-    coverage.Reset(target.height);
-    spans.clear();
-    firstSpan.assign(quads.size() + 1, 0);
-    // Last quad first: each keeps the pixels the quads above it leave open,
-    // then covers its own opaque pixels for those below.
     QuadDraw q;
     PixelBounds box;
     for (size_t i = quads.size(); i-- > 0;) {
@@ -1491,6 +1493,19 @@ void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
             if (row.moreSolid.x0 < row.moreSolid.x1) coverage.Cover(y, row.moreSolid.x0, row.moreSolid.x1);
         }
     }
+}
+
+} // namespace
+
+void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
+    thread_local BatchScratch scratch;
+    auto& [coverage, spans, firstSpan] = scratch;
+    coverage.Reset(target.height);
+    spans.clear();
+    firstSpan.assign(quads.size() + 1, 0);
+    findSpans(target, quads, scratch);
+    QuadDraw q;
+    PixelBounds box;
     firstSpan[0] = spans.size();
     for (size_t i = 0; i < quads.size(); ++i) {
         // Quad i's spans were appended between firstSpan[i + 1] and firstSpan[i].

@@ -1217,30 +1217,18 @@ public:
         }
     }
 
-    // Appends the parts of `open` on row y that nothing covers, cut where
-    // they enter and leave `solid` and marked inside it.
-    template <bool Marked>
-    void Open(int y, Interval open, Interval solid, std::vector<RowSpan>& out) const {
-        auto put = [&](int a, int b) {
-            if constexpr (Marked) {
-                const int s0 = std::clamp(solid.x0, a, b), s1 = std::clamp(solid.x1, s0, b);
-                if (a < s0) out.push_back({y, a, s0, false});
-                if (s0 < s1) out.push_back({y, s0, s1, true});
-                if (s1 < b) out.push_back({y, s1, b, false});
-            } else {
-                out.push_back({y, a, b, false});
-            }
-        };
+    // Appends the parts of `open` on row y that nothing covers.
+    void Open(int y, Interval open, std::vector<RowSpan>& out) const {
         int x0 = open.x0;
         const Interval* c = row(y);
         for (const Interval* end = c + counts_[static_cast<size_t>(y)]; c != end; ++c) {
             if (c->x1 <= x0) continue;
             if (c->x0 >= open.x1) break;
-            if (c->x0 > x0) put(x0, c->x0);
+            if (c->x0 > x0) out.push_back({y, x0, c->x0});
             x0 = std::max(x0, c->x1);
             if (x0 >= open.x1) return;
         }
-        put(x0, open.x1);
+        out.push_back({y, x0, open.x1});
     }
 
     // Inlined: out of line, the call costs as much as the cover.
@@ -1309,10 +1297,10 @@ Interval solidColumns(const QuadDraw& q, int j0, int j1) {
 // stores its opaque pixels without blending: its spans come cut and marked.
 class QuadRows {
 public:
-    struct Row {
-        Interval open;       // the columns it may draw: its box, or those that may read ink
-        Interval solid;      // columns that read opaque texels only: they hide the quads under it, and its spans mark them
-        Interval moreSolid;  // a second such run apart from the first, which only hides
+    // Up to two runs of columns of a row that read opaque texels only.
+    struct Solid {
+        Interval first;   // they hide the quads under it, and its spans mark them
+        Interval second;  // a run apart from the first, which only hides
     };
 
     QuadRows(const QuadDraw& q, const PixelBounds& box)
@@ -1326,31 +1314,28 @@ public:
         invUb_ = ub_ != 0 ? 1.0 / ub_ : 0.0;
     }
 
-    bool TurnedAndFiltered() const { return turned_ && bilinear_; }
+    /// Whether spans tell their solid parts apart: only turned filtered
+    /// rows draw them differently, and for the others a row's spans would
+    /// only be more.
+    bool MarksSolid() const { return turned_ && bilinear_; }
 
-    [[gnu::always_inline]] Row At(int y) const {
+    /// The columns row y may draw: its box, or those that may read ink.
+    Interval Open(int y) const { return cutToInk_ ? narrowed(ink_, y + 0.5) : Interval{box_.x0, box_.x1}; }
+
+    /// Row y's opaque columns.
+    Solid SolidOf(int y) const {
+        if (!opaque_) return {kNoColumns, kNoColumns};
         const double yc = y + 0.5;
-        Row row{{box_.x0, box_.x1}, kNoColumns, kNoColumns};
-        if (cutToInk_) {
-            double from = -1e18, to = 1e18;
-            ink_.Narrow(yc, from, to);
-            row.open = toInterval(columns(from, to, box_));
-        }
-        if (!opaque_) return row;
-        if (!turned_) {
-            row.solid = levelSolid(yc);
-            return row;
-        }
+        if (!turned_) return {levelSolid(yc), kNoColumns};
         // The polygon's run first (the longer, mostly), then the rectangle's:
         // one run where they meet.
-        row.solid = hull_.empty() ? kNoColumns : narrowed(hull_, yc);
-        row.moreSolid = narrowed(core_, yc);
-        Interval& a = row.solid;
-        const Interval b = row.moreSolid;
-        if (a.x0 >= a.x1) std::swap(row.solid, row.moreSolid);
+        Solid solid{hull_.empty() ? kNoColumns : narrowed(hull_, yc), narrowed(core_, yc)};
+        Interval& a = solid.first;
+        const Interval b = solid.second;
+        if (a.x0 >= a.x1) std::swap(solid.first, solid.second);
         else if (b.x0 < b.x1 && a.x0 <= b.x1 && b.x0 <= a.x1)
-            a = {std::min(a.x0, b.x0), std::max(a.x1, b.x1)}, row.moreSolid = kNoColumns;
-        return row;
+            a = {std::min(a.x0, b.x0), std::max(a.x1, b.x1)}, solid.second = kNoColumns;
+        return solid;
     }
 
 private:
@@ -1408,6 +1393,7 @@ struct BatchScratch {
     Coverage coverage;
     std::vector<RowSpan> spans;
     std::vector<size_t> firstSpan;  // per quad, into spans; one more at the end
+    std::vector<RowSpan> row;       // one row's spans while they are cut
 };
 
 } // namespace
@@ -1466,11 +1452,26 @@ void DrawQuad(const Surface& target, const QuadDraw& quad) { DrawQuads(target, {
 
 namespace {
 
+// Cuts the spans from `first` on where they enter and leave `solid`, and
+// marks the parts inside.
+void markSolid(std::vector<RowSpan>& spans, size_t first, Interval solid, std::vector<RowSpan>& row) {
+    row.assign(spans.begin() + static_cast<ptrdiff_t>(first), spans.end());
+    spans.resize(first);
+    for (const RowSpan& span : row) {
+        const int s0 = std::clamp(solid.x0, span.x0, span.x1), s1 = std::clamp(solid.x1, s0, span.x1);
+        if (span.x0 < s0) spans.push_back({span.y, span.x0, s0, false});
+        if (s0 < s1) spans.push_back({span.y, s0, s1, true});
+        if (s1 < span.x1) spans.push_back({span.y, s1, span.x1, false});
+    }
+}
+
 // The batch's bookkeeping: each quad's spans, last quad first. Each keeps
 // the pixels the quads above it leave open, then covers its own opaque
 // pixels for those below.
 void findSpans(const Surface& target, std::span<const QuadDraw> quads, BatchScratch& scratch) {
-    auto& [coverage, spans, firstSpan] = scratch;
+    Coverage& coverage = scratch.coverage;
+    std::vector<RowSpan>& spans = scratch.spans;
+    std::vector<size_t>& firstSpan = scratch.firstSpan;
     QuadDraw q;
     PixelBounds box;
     for (size_t i = quads.size(); i-- > 0;) {
@@ -1479,18 +1480,20 @@ void findSpans(const Surface& target, std::span<const QuadDraw> quads, BatchScra
         // Row by row, each row's open parts before its own cover: the
         // row's intervals are still at hand.
         const QuadRows rows(q, box);
-        // Only turned filtered rows tell solid spans apart: cut for the
-        // others too, a row's spans would only be more.
-        const bool marks = rows.TurnedAndFiltered();
+        const bool marks = rows.MarksSolid();
         for (int y = box.y0; y < box.y1; ++y) {
-            const QuadRows::Row row = rows.At(y);
-            if (row.open.x0 < row.open.x1) {
-                if (marks) coverage.Open<true>(y, row.open, row.solid, spans);
-                else coverage.Open<false>(y, row.open, row.solid, spans);
-            }
+            const Interval open = rows.Open(y);
+            if (open.x0 >= open.x1) continue;
+            const size_t first = spans.size();
+            coverage.Open(y, open, spans);
+            // A row the quads above hide whole is not drawn, and its own
+            // opaque pixels, which lie within, hide nothing more.
+            if (spans.size() == first) continue;
+            const QuadRows::Solid solid = rows.SolidOf(y);
+            if (marks && solid.first.x0 < solid.first.x1) markSolid(spans, first, solid.first, scratch.row);
             if (i == 0) continue;
-            if (row.solid.x0 < row.solid.x1) coverage.Cover(y, row.solid.x0, row.solid.x1);
-            if (row.moreSolid.x0 < row.moreSolid.x1) coverage.Cover(y, row.moreSolid.x0, row.moreSolid.x1);
+            if (solid.first.x0 < solid.first.x1) coverage.Cover(y, solid.first.x0, solid.first.x1);
+            if (solid.second.x0 < solid.second.x1) coverage.Cover(y, solid.second.x0, solid.second.x1);
         }
     }
 }
@@ -1499,8 +1502,9 @@ void findSpans(const Surface& target, std::span<const QuadDraw> quads, BatchScra
 
 void DrawQuads(const Surface& target, std::span<const QuadDraw> quads) {
     thread_local BatchScratch scratch;
-    auto& [coverage, spans, firstSpan] = scratch;
-    coverage.Reset(target.height);
+    std::vector<RowSpan>& spans = scratch.spans;
+    std::vector<size_t>& firstSpan = scratch.firstSpan;
+    scratch.coverage.Reset(target.height);
     spans.clear();
     firstSpan.assign(quads.size() + 1, 0);
     findSpans(target, quads, scratch);

@@ -565,13 +565,16 @@ TEST(RasterTest, FilteredQuadsMixEveryPixelInFixedPointSteps) {
     constexpr int kWide = 40, kHigh = 34;
     struct Map {
         const char* name;
-        double ub, uc, vb, vc;  // texel point (ub * x + uc * y, vb * x + vc * y) + offset, in sixteenths
+        double ub, uc, vb, vc;  // texel point (ub * x + uc * y, vb * x + vc * y) + offset, in sixteenths (or 256ths)
         int rectX, rectY, rectWidth, rectHeight;
     } maps[] = {
         {"turned", 5 / 16.0, -3 / 16.0, 3 / 16.0, 5 / 16.0, 2, 1, 9, 8},
         {"turned-back-mirrored", -7 / 16.0, 2 / 16.0, 2 / 16.0, 7 / 16.0, 2, 1, 9, 8},
         {"turned-about-one-to-one", 15 / 16.0, 6 / 16.0, -6 / 16.0, 15 / 16.0, 1, 2, 11, 8},
         {"scaled", 10 / 16.0, 0, 0, 12 / 16.0, 2, 1, 9, 8},
+        // Rows 181/256 of a texel apart weigh their two texel rows by odd
+        // weights too, which every rounding step shows.
+        {"scaled-rows-apart-unevenly", 10 / 16.0, 0, 0, 181 / 256.0, 2, 1, 9, 8},
         {"moved-a-fraction", 1, 0, 0, 1, 1, 2, 11, 8},
         {"turned-narrowest", 3 / 16.0, -1 / 16.0, 1 / 16.0, 3 / 16.0, 5, 4, 2, 2},
     };

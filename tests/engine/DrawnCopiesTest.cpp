@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TestPieces.h"
 #include "common/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
@@ -25,16 +26,7 @@ constexpr int kSize = 72;
 
 // A piece off the middle of its texture: clear corners, a soft edge two
 // texels wide and an opaque middle, every texel different.
-std::shared_ptr<Texture2D> piece() {
-    auto texture = Texture2D::Create(30, 26);
-    for (int y = 0; y < 26; ++y)
-        for (int x = 0; x < 30; ++x) {
-            const double d = std::hypot(x - 12.5, y - 11.5);
-            const uint8_t a = d < 7.5 ? 255 : d < 8.5 ? 200 : d < 9.5 ? 90 : 0;
-            texture->SetPixel(x, y, {uint8_t(x * 8), uint8_t(y * 9), uint8_t(200 - x * 3), a});
-        }
-    return texture;
-}
+std::shared_ptr<Texture2D> piece() { return RingedPiece(30, 26, 12.5, 11.5, 7.5, {200, 90}); }
 
 // Pixels that all differ, so that a pixel drawn or skipped wrongly shows.
 std::vector<Color32> background() {

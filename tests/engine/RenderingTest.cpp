@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "TestPieces.h"
 #include "common/EngineFixture.h"
 #include "common/ReferenceImage.h"
 #include "engine/GameObject.h"
@@ -435,13 +436,7 @@ TEST(RasterTest, TurnedQuadsDrawTheSamePixelsAsFromBareTexels) {
 // hides when drawn one by one.
 TEST(RasterTest, TurnedQuadsAtEveryAngleDrawTheSamePixelsAsFromBareTexels) {
     namespace raster = Engine::detail;
-    auto texture = Texture2D::Create(30, 26);
-    for (int y = 0; y < 26; ++y)
-        for (int x = 0; x < 30; ++x) {
-            const double d = std::hypot(x - 14.5, y - 12.0);
-            const uint8_t a = d < 8.5 ? 255 : d < 9.5 ? 170 : d < 10.5 ? 60 : 0;
-            texture->SetPixel(x, y, {uint8_t(x * 8), uint8_t(y * 9), uint8_t(200 - x * 3), a});
-        }
+    auto texture = RingedPiece(30, 26, 14.5, 12.0, 8.5, {170, 60});
     constexpr int kSize = 80;
     auto turned = [&](double degrees, double scale, double shift) {
         raster::QuadDraw quad;

@@ -828,7 +828,8 @@ private:
     };
 
     void add(const AlphaRuns::HalfPlane& h, const Matrix3& toTexel) {
-        if (taken_++ == kMost) return;  // never: polygons are made with 16 sides
+        if (taken_ == kMost) return;  // never: a texture's polygons have 16 sides, and a cut adds 4
+        ++taken_;
         const auto& m = toTexel.m;
         // Point xc of row yc is inside where a * u + b * v >= c, that is
         // slope * xc >= need, need = base - drift * yc.

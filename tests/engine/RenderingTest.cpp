@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "TestPieces.h"
 #include "common/EngineFixture.h"
@@ -166,7 +167,7 @@ TEST_F(RenderingTest, ScaledAndRotatedSpritesMapEveryPixelCentreToItsTexel) {
 // nearest texel centres weighed in doubles, the rectangle's edge repeated.
 void paintFiltered(ReferenceImage& image, const Texture2D& texture, Rect rect, double x0, double y0, double scale,
                    Color32 tint = {255, 255, 255, 255}, double degrees = 0) {
-    const double cs = std::cos(degrees * 3.14159265358979323846 / 180), sn = std::sin(degrees * 3.14159265358979323846 / 180);
+    const double cs = std::cos(degrees * std::numbers::pi / 180), sn = std::sin(degrees * std::numbers::pi / 180);
     const int rx = int(rect.x), ry = int(rect.y), rw = int(rect.width), rh = int(rect.height);
     auto texel = [&](int i, int j) { return texture.GetPixel(std::clamp(i, rx, rx + rw - 1), std::clamp(j, ry, ry + rh - 1)); };
     for (int y = 0; y < image.height; ++y)
@@ -400,7 +401,7 @@ TEST(RasterTest, TurnedQuadsDrawTheSamePixelsAsFromBareTexels) {
         quad.source = raster::TexelsOf(*texture);
         quad.rectX = c.rectX, quad.rectY = c.rectY, quad.rectWidth = c.rectWidth, quad.rectHeight = c.rectHeight;
         // Target pixel -> texel point: turned and scaled about the target's middle.
-        const double turn = c.degrees * 3.14159265358979323846 / 180, cosT = std::cos(turn) / c.scale,
+        const double turn = c.degrees * std::numbers::pi / 180, cosT = std::cos(turn) / c.scale,
                      sinT = std::sin(turn) / c.scale;
         quad.toTexel.m[0][0] = cosT, quad.toTexel.m[0][1] = sinT;
         quad.toTexel.m[1][0] = -sinT, quad.toTexel.m[1][1] = cosT;
@@ -442,7 +443,7 @@ TEST(RasterTest, TurnedQuadsAtEveryAngleDrawTheSamePixelsAsFromBareTexels) {
         raster::QuadDraw quad;
         quad.source = raster::TexelsOf(*texture);
         quad.rectWidth = 30, quad.rectHeight = 26;
-        const double turn = degrees * 3.14159265358979323846 / 180, cosT = std::cos(turn) / scale,
+        const double turn = degrees * std::numbers::pi / 180, cosT = std::cos(turn) / scale,
                      sinT = std::sin(turn) / scale, middle = kSize / 2.0 + shift;
         quad.toTexel.m[0][0] = cosT, quad.toTexel.m[0][1] = sinT;
         quad.toTexel.m[1][0] = -sinT, quad.toTexel.m[1][1] = cosT;
@@ -568,7 +569,7 @@ TEST(RasterTest, FilteredQuadsMixEveryPixelInFixedPointSteps) {
         {"turned-about-one-to-one", 15 / 16.0, 6 / 16.0, -6 / 16.0, 15 / 16.0, 1, 2, 11, 8},
         {"scaled", 10 / 16.0, 0, 0, 12 / 16.0, 2, 1, 9, 8},
         // Rows 181/256 of a texel apart weigh their two texel rows by odd
-        // weights too, which every rounding step shows.
+        // weights too.
         {"scaled-rows-apart-unevenly", 10 / 16.0, 0, 0, 181 / 256.0, 2, 1, 9, 8},
         {"moved-a-fraction", 1, 0, 0, 1, 1, 2, 11, 8},
         {"turned-narrowest", 3 / 16.0, -1 / 16.0, 1 / 16.0, 3 / 16.0, 5, 4, 2, 2},

@@ -74,33 +74,30 @@ void DrawnCopies::RememberMap(const CopyHeader& header, const QuadMap& map, cons
     maps_[hashOf(header, map)] = {header, map, copy.hash, copy.serial};
 }
 
-void DrawnCopies::evictOldest() {
-    const auto oldest = std::min_element(copies_.begin(), copies_.end(), [](const auto& a, const auto& b) {
-        return a.second->lastUse < b.second->lastUse;
-    });
-    bytes_ -= oldest->second->bytes;
-    copies_.erase(oldest);
+DrawnCopies::Copies::iterator DrawnCopies::oldest() {
+    return std::min_element(copies_.begin(), copies_.end(),
+                            [](const auto& a, const auto& b) { return a.second->lastUse < b.second->lastUse; });
+}
+
+void DrawnCopies::erase(Copies::iterator it) {
+    bytes_ -= it->second->bytes;
+    copies_.erase(it);
 }
 
 bool DrawnCopies::evictFor(size_t bytes) {
     while (!copies_.empty() && bytes_ + bytes > budget_) {
-        const uint64_t oldestUse = std::min_element(copies_.begin(), copies_.end(), [](const auto& a, const auto& b) {
-                                       return a.second->lastUse < b.second->lastUse;
-                                   })->second->lastUse;
+        const auto it = oldest();
         // A copy drawn in the last few rounds of lookups is kept: when more
         // looks come again than the budget holds, copying each in turn would
         // throw out the very copies the next frame draws from.
-        if (tick_ - oldestUse < kStaleRounds * copies_.size()) return false;
-        evictOldest();
+        if (tick_ - it->second->lastUse < kStaleRounds * copies_.size()) return false;
+        erase(it);
     }
     return bytes_ + bytes <= budget_;
 }
 
 DrawnCopy* DrawnCopies::Add(const CopyHeader& header, std::span<const int32_t> rows, uint64_t hash) {
-    if (const auto it = copies_.find(hash); it != copies_.end()) {
-        bytes_ -= it->second->bytes;
-        copies_.erase(it);
-    }
+    if (const auto it = copies_.find(hash); it != copies_.end()) erase(it);
     const size_t pixels = size_t(header.width) * size_t(header.height);
     // The runs are not made yet: a few per row of a piece, counted as a
     // quarter of the pixels' bytes, which holds for all but noisy texels.
@@ -123,7 +120,7 @@ DrawnCopy* DrawnCopies::Add(const CopyHeader& header, std::span<const int32_t> r
 
 void DrawnCopies::SetBudget(size_t bytes) {
     budget_ = bytes;
-    while (!copies_.empty() && bytes_ > budget_) evictOldest();
+    while (!copies_.empty() && bytes_ > budget_) erase(oldest());
 }
 
 void DrawnCopies::Clear() {

@@ -92,9 +92,11 @@ public:
     Stats stats() const;
 
 private:
+    using Copies = std::unordered_map<uint64_t, std::unique_ptr<DrawnCopy>>;
     /// Makes room for `bytes` by letting stale copies go; false when it cannot.
     bool evictFor(size_t bytes);
-    void evictOldest();
+    Copies::iterator oldest();  ///< the least recently drawn; copies_ is not empty
+    void erase(Copies::iterator it);
     static constexpr uint64_t kStaleRounds = 8;  ///< lookups per copy held before a copy counts as stale
 
     struct MapEntry {
@@ -105,7 +107,7 @@ private:
     static uint64_t hashOf(const CopyHeader& header, const QuadMap& map);
     DrawnCopy* used(DrawnCopy& copy);
 
-    std::unordered_map<uint64_t, std::unique_ptr<DrawnCopy>> copies_;
+    Copies copies_;
     std::unordered_map<uint64_t, MapEntry> maps_;  // forgotten all at once when it grows large
     std::array<uint64_t, 4096> seen_{};  // looks that came by, one slot per hash
     size_t budget_ = kDefaultBudget;

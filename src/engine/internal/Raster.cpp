@@ -844,7 +844,6 @@ private:
     int taken_ = 0;
 };
 
-// Quads whose texel point moves by the same step from pixel to pixel.
 // The rows of a quad whose texel point moves by the same step from pixel
 // to pixel: where each row's run of pixels lies, and the texel point of the
 // run's first pixel, from which every pixel of the run is stepped.
@@ -908,6 +907,7 @@ struct RowsOut {
     Color32* at(int x, int y) const { return pixels + static_cast<ptrdiff_t>(y - y0) * width + (x - x0); }
 };
 
+// Quads whose texel point moves by the same step from pixel to pixel.
 template <BlendMode Blend, bool Tinted>
 [[gnu::always_inline]] inline void drawAffineRows(const RowsOut& out, const QuadDraw& q, const PixelBounds& box,
                                                   std::span<const RowSpan> spans) {
